@@ -1,0 +1,52 @@
+// The program's entry point: the start-up order, then Qt's event loop.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "main/app.hpp"
+#include "main/fault.hpp"
+#include "main/main_window.hpp"
+#include "main/settings.hpp"
+#include "main/status_channel.hpp"
+#include "main/theme.hpp"
+#include "pages/main_page/main_page_screen.hpp"
+#include "platform/current_executable.hpp"
+
+namespace {
+
+// Qt reports a platform it cannot start (no display, no plugin) as a fatal message and then
+// aborts; the app ends with status 1 and the description instead.
+void startup_message_handler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) return;
+  std::fprintf(stderr, "Error: %s\n", message.toLocal8Bit().constData());
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace brightpass;
+  route_terminate_to_fault_handler();
+
+  const auto executable = current_executable_path();
+  const Settings settings =
+      executable ? load_settings(executable->parent_path() / SETTINGS_FILE_NAME) : Settings{};
+
+  auto [sender, receiver] = make_status_channel();
+
+  // Message boxes before the window (the update offer, a crash report) need the toolkit, so it
+  // starts before the update check.
+  const QtMessageHandler previous_handler = qInstallMessageHandler(startup_message_handler);
+  QApplication application(argc, argv);
+  apply_theme(application);
+
+  App app(std::move(sender), std::move(receiver),
+          [&](StatusSender page_sender, MessageSink sink) {
+            return make_main_page_screen(std::move(page_sender), std::move(sink), settings,
+                                         executable.value_or(std::filesystem::path{}));
+          });
+  app.window().show();
+  qInstallMessageHandler(previous_handler);
+  return application.exec() == 0 ? 0 : 1;
+}

@@ -1,0 +1,58 @@
+#include "main/settings.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace brightpass {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<std::string>* field(Settings& settings, std::string_view key) {
+  if (key == "update_base_url") return &settings.update_base_url;
+  if (key == "update_public_key") return &settings.update_public_key;
+  if (key == "support_website_url") return &settings.support_website_url;
+  if (key == "support_email_address") return &settings.support_email_address;
+  if (key == "autotask_base_url") return &settings.autotask_base_url;
+  if (key == "autotask_user_name") return &settings.autotask_user_name;
+  if (key == "autotask_secret") return &settings.autotask_secret;
+  if (key == "autotask_integration_code") return &settings.autotask_integration_code;
+  return nullptr;
+}
+
+}  // namespace
+
+Settings parse_settings(std::string_view text) {
+  Settings settings;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    std::string_view line = trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+
+    if (line.empty() || line.front() == '#' || line.front() == ';' || line.front() == '[') continue;
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view value = trim(line.substr(equals + 1));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.empty()) continue;
+    if (auto* target = field(settings, trim(line.substr(0, equals)))) *target = std::string(value);
+  }
+  return settings;
+}
+
+Settings load_settings(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return {};
+  return parse_settings(text.str());
+}
+
+}  // namespace brightpass

@@ -1,0 +1,71 @@
+// The status channel: the only road by which worker threads (device uploads, the update
+// installer) talk to the window. Unbounded, many senders, one receiver.
+// Threads: a StatusSender may be used and copied on any thread; the StatusReceiver belongs to
+// the one status-stream thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace brightpass {
+
+namespace detail {
+struct StatusChannelState;
+}
+
+class StatusSender {
+ public:
+  StatusSender(const StatusSender& other);
+  StatusSender& operator=(const StatusSender& other);
+  StatusSender(StatusSender&& other) noexcept;
+  StatusSender& operator=(StatusSender&& other) noexcept;
+  ~StatusSender();
+
+  // Never blocks. Returns false, dropping the text, when the receiving end is gone
+  // (the application is shutting down).
+  bool send(std::string text) const;
+
+  // Whether both senders feed the same channel.
+  bool same_channel(const StatusSender& other) const { return state_ == other.state_; }
+
+ private:
+  friend std::pair<StatusSender, class StatusReceiver> make_status_channel();
+  explicit StatusSender(std::shared_ptr<detail::StatusChannelState> state);
+  void release();
+
+  std::shared_ptr<detail::StatusChannelState> state_;
+};
+
+class StatusReceiver {
+ public:
+  StatusReceiver(StatusReceiver&&) noexcept = default;
+  StatusReceiver& operator=(StatusReceiver&&) noexcept;
+  StatusReceiver(const StatusReceiver&) = delete;
+  StatusReceiver& operator=(const StatusReceiver&) = delete;
+  ~StatusReceiver();
+
+  // Blocks until a text arrives. Empty once every sender is gone and the queue is drained,
+  // or after the stopper has been called.
+  std::optional<std::string> receive();
+  // Never blocks: the next queued text, if any.
+  std::optional<std::string> try_receive();
+
+  // A callable that any thread may use to close the receiving side for good: a blocked
+  // receive() wakes and returns empty, and later sends are dropped. Lets the window close
+  // without waiting for workers that still hold senders.
+  std::function<void()> stopper() const;
+
+ private:
+  friend std::pair<StatusSender, StatusReceiver> make_status_channel();
+  explicit StatusReceiver(std::shared_ptr<detail::StatusChannelState> state);
+  void close();
+
+  std::shared_ptr<detail::StatusChannelState> state_;
+};
+
+std::pair<StatusSender, StatusReceiver> make_status_channel();
+
+}  // namespace brightpass

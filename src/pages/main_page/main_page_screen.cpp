@@ -1,0 +1,30 @@
+#include "pages/main_page/main_page_screen.hpp"
+
+#include <QWidget>
+
+#include "pages/main_page/qt_page_effects.hpp"
+#include "pages/main_page/update.hpp"
+
+namespace brightpass {
+
+MainPageScreen::MainPageScreen(StatusSender sender, MessageSink sink, Settings settings,
+                               std::unique_ptr<PageEffects> effects)
+    : state_(std::move(sender)), settings_(std::move(settings)), effects_(std::move(effects)), view_(new QWidget) {
+  (void)sink;
+}
+
+MainPageScreen::~MainPageScreen() = default;
+
+PageUpdate MainPageScreen::update(const AppMessage& message) {
+  return PageUpdate{brightpass::update(state_, message, *effects_, settings_), nullptr};
+}
+
+QWidget* MainPageScreen::view() { return view_.get(); }
+
+std::unique_ptr<Page> make_main_page_screen(StatusSender sender, MessageSink sink, const Settings& settings,
+                                            std::filesystem::path executable) {
+  return std::make_unique<MainPageScreen>(std::move(sender), std::move(sink), settings,
+                                          std::make_unique<QtPageEffects>(std::move(executable)));
+}
+
+}  // namespace brightpass
