@@ -1,0 +1,181 @@
+#include "platform/http.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <mutex>
+
+namespace brightpass {
+
+namespace {
+
+constexpr int MAX_REDIRECTS = 10;
+
+using Clock = std::chrono::steady_clock;
+
+struct Transfer {
+  const HttpRequest* request = nullptr;
+  std::string body;
+  std::string content_type;
+  bool too_large = false;
+  bool headers_done = false;
+  Clock::time_point started = Clock::now();
+  Clock::time_point headers_at{};
+  bool timed_out = false;
+};
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (t->request->max_body_bytes != 0 && t->body.size() + n > t->request->max_body_bytes) {
+    t->too_large = true;
+    return 0;  // makes curl stop with a write error
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  std::string_view line(data, n);
+  if (line == "\r\n" || line == "\n") {
+    t->headers_done = true;
+    t->headers_at = Clock::now();
+    return n;
+  }
+  if (line.starts_with("HTTP/")) {
+    // A new reply (after a 100 Continue or a redirect) starts its headers afresh.
+    t->content_type.clear();
+    t->headers_done = false;
+    return n;
+  }
+  const auto colon = line.find(':');
+  if (colon != std::string_view::npos && lower(line.substr(0, colon)) == "content-type") {
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
+    t->content_type = std::string(value);
+  }
+  return n;
+}
+
+// Two limits of the same length: one until the reply's headers have arrived, one for the body.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  const auto now = Clock::now();
+  const auto since = t->headers_done ? t->headers_at : t->started;
+  if (now - since > t->request->timeout) {
+    t->timed_out = true;
+    return 1;
+  }
+  return 0;
+}
+
+std::string host_of(std::string_view url) {
+  auto rest = url.substr(url.find("://") + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+  if (rest.starts_with('[')) return lower(rest.substr(1, rest.find(']') - 1));
+  return lower(rest.substr(0, rest.find(':')));
+}
+
+bool is_loopback_host(const std::string& host) {
+  if (host == "localhost" || host == "::1") return true;
+  // 127.0.0.0/8
+  if (!host.starts_with("127.")) return false;
+  return std::all_of(host.begin(), host.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+}
+
+}  // namespace
+
+void http_global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool is_allowed_url(std::string_view url) {
+  const std::string l = lower(url.substr(0, std::min<size_t>(url.size(), 8)));
+  if (l.starts_with("https://")) return url.size() > 8;
+  if (l.starts_with("http://")) return is_loopback_host(host_of(url));
+  return false;
+}
+
+std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) {
+  http_global_init();
+  std::string url = request.url;
+  for (int hop = 0;; ++hop) {
+    if (!is_allowed_url(url)) {
+      return std::unexpected(HttpError{HttpFailure::NoReply, "refused to connect to a non-HTTPS address"});
+    }
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl) return std::unexpected(HttpError{HttpFailure::NoReply, "could not create an HTTP client"});
+
+    Transfer transfer;
+    transfer.request = &request;
+    char error_text[CURL_ERROR_SIZE] = {};
+    struct curl_slist* header_list = nullptr;
+    for (const auto& [name, value] : request.headers) header_list = curl_slist_append(header_list, (name + ": " + value).c_str());
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(header_list, &curl_slist_free_all);
+
+    CURL* h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // requests run on several threads
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, each hop checked
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+#ifdef _WIN32
+    curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    if (request.method == "GET") {
+      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else {
+      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+
+    const CURLcode result = curl_easy_perform(h);
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+
+    if (result != CURLE_OK) {
+      std::string message = error_text[0] ? error_text : curl_easy_strerror(result);
+      if (transfer.timed_out) message = "operation timed out";
+      if (transfer.too_large) message = "reply body too large";
+      const HttpFailure kind = transfer.headers_done && status != 0 ? HttpFailure::BodyRead : HttpFailure::NoReply;
+      return std::unexpected(HttpError{kind, message});
+    }
+
+    if (status >= 300 && status < 400 && hop < MAX_REDIRECTS) {
+      char* location = nullptr;
+      curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
+      if (location) {
+        url = location;
+        continue;
+      }
+    }
+    return HttpResponse{status, std::move(transfer.content_type), std::move(transfer.body)};
+  }
+}
+
+}  // namespace brightpass

@@ -1,0 +1,52 @@
+// Blocking HTTP over libcurl: one new client per request, TLS verification always on, plain
+// http:// only to loopback addresses (tests, local mirrors), redirects followed under the same
+// rule. Used by the update check, the update download and crash tickets.
+// Threads: any thread; http_global_init() once at start-up before other threads exist.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace brightpass {
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // The limit for the reply's status and headers to arrive, and again for reading its body.
+  std::chrono::milliseconds timeout = std::chrono::seconds(30);
+  // A larger body fails as a body-read failure; 0 means no limit.
+  std::size_t max_body_bytes = 0;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string content_type;  // the Content-Type header, empty when absent
+  std::string body;          // bytes as received
+};
+
+enum class HttpFailure {
+  NoReply,   // no connection, refused address, time-out before the headers, TLS or transport error
+  BodyRead,  // the headers arrived but the body could not be read whole (time-out, too large, cut)
+};
+
+struct HttpError {
+  HttpFailure kind;
+  std::string message;  // the client's description; never holds header values
+};
+
+// Sets up libcurl for the whole process. Safe to call more than once.
+void http_global_init();
+
+// Whether the address may be requested: https://, or http:// to a loopback host.
+bool is_allowed_url(std::string_view url);
+
+std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request);
+
+}  // namespace brightpass

@@ -1,0 +1,137 @@
+#include "platform/http.hpp"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "local_http_server.hpp"
+
+namespace brightpass {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LocalHttpServer;
+
+TEST(Http, GetReturnsStatusContentTypeAndBodyBytes) {
+  LocalHttpServer server;
+  server.server.Get("/v", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content(std::string("a\0b", 3), "text/plain; charset=latin1");
+  });
+  auto reply = http_request({.url = server.base_url() + "/v"});
+  ASSERT_TRUE(reply) << reply.error().message;
+  EXPECT_EQ(reply->status, 404);
+  EXPECT_EQ(reply->content_type, "text/plain; charset=latin1");
+  EXPECT_EQ(reply->body, std::string("a\0b", 3));
+}
+
+TEST(Http, PostSendsHeadersAndBodyUnchanged) {
+  LocalHttpServer server;
+  std::string body, user, content_type;
+  server.server.Post("/Tickets", [&](const httplib::Request& req, httplib::Response& res) {
+    body = req.body;
+    user = req.get_header_value("UserName");
+    content_type = req.get_header_value("content-type");
+    res.set_content("{}", "application/json");
+  });
+  auto reply = http_request({.method = "POST",
+                             .url = server.base_url() + "/Tickets",
+                             .headers = {{"content-type", "application/json"}, {"UserName", "api@example.com"}},
+                             .body = R"({"a":1})"});
+  ASSERT_TRUE(reply) << reply.error().message;
+  EXPECT_EQ(body, R"({"a":1})");
+  EXPECT_EQ(user, "api@example.com");
+  EXPECT_EQ(content_type, "application/json");
+}
+
+TEST(Http, RefusedConnectionIsNoReply) {
+  auto reply = http_request({.url = "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/"});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, HttpFailure::NoReply);
+  EXPECT_FALSE(reply.error().message.empty());
+}
+
+TEST(Http, SilentServerTimesOutAsNoReply) {
+  testing::SilentServer silent;
+  auto reply = http_request({.url = silent.base_url() + "/", .timeout = 300ms});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, HttpFailure::NoReply);
+}
+
+TEST(Http, BodyThatStopsAfterTheHeadersIsABodyReadFailure) {
+  LocalHttpServer server;
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  server.server.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [&](size_t, httplib::DataSink& sink) {
+      sink.write("part", 4);
+      std::unique_lock lock(mutex);
+      done.wait_for(lock, 5s, [&] { return finished; });
+      sink.done();
+      return true;
+    });
+  });
+  auto reply = http_request({.url = server.base_url() + "/slow", .timeout = 300ms});
+  {
+    std::lock_guard lock(mutex);
+    finished = true;
+  }
+  done.notify_all();
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, HttpFailure::BodyRead);
+}
+
+TEST(Http, BodyOverTheLimitIsABodyReadFailure) {
+  LocalHttpServer server;
+  server.server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(std::string(100000, 'x'), "application/octet-stream");
+  });
+  auto reply = http_request({.url = server.base_url() + "/big", .max_body_bytes = 1000});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, HttpFailure::BodyRead);
+}
+
+TEST(Http, RedirectsAreFollowedOnlyToAllowedAddresses) {
+  LocalHttpServer server;
+  server.server.Get("/old", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(server.base_url() + "/new");
+  });
+  server.server.Get("/new", [](const httplib::Request&, httplib::Response& res) { res.set_content("1.4.6", "text/plain"); });
+  server.server.Get("/away", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("http://example.com/new");
+  });
+  auto followed = http_request({.url = server.base_url() + "/old"});
+  ASSERT_TRUE(followed) << followed.error().message;
+  EXPECT_EQ(followed->body, "1.4.6");
+  EXPECT_FALSE(http_request({.url = server.base_url() + "/away"}));
+}
+
+struct UrlCase {
+  const char* url;
+  bool allowed;
+  friend void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.url; }
+};
+
+class AllowedUrl : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(AllowedUrl, OnlyHttpsOrLoopbackHttp) { EXPECT_EQ(is_allowed_url(GetParam().url), GetParam().allowed) << GetParam().url; }
+
+INSTANTIATE_TEST_SUITE_P(Cases, AllowedUrl,
+                         ::testing::Values(UrlCase{"https://updates.example.com/app", true},
+                                           UrlCase{"HTTPS://updates.example.com", true},
+                                           UrlCase{"http://127.0.0.1:8080/x", true},
+                                           UrlCase{"http://127.3.4.5/x", true},
+                                           UrlCase{"http://localhost/x", true},
+                                           UrlCase{"http://[::1]:99/x", true},
+                                           UrlCase{"http://example.com/x", false},
+                                           UrlCase{"http://127.0.0.1.example.com/x", false},
+                                           UrlCase{"http://user@example.com/", false},
+                                           UrlCase{"http://127.0.0.1@example.com/", false},
+                                           UrlCase{"ftp://127.0.0.1/", false},
+                                           UrlCase{"file:///etc/passwd", false},
+                                           UrlCase{"https://", false}));
+
+}  // namespace
+}  // namespace brightpass

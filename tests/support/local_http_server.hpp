@@ -1,0 +1,52 @@
+// A real HTTP server on 127.0.0.1 with an ephemeral port, for tests that talk to the update
+// service or the ticketing service. Runs on its own thread until destroyed.
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+#include <thread>
+
+namespace brightpass::testing {
+
+class LocalHttpServer {
+ public:
+  LocalHttpServer() {
+    port_ = server.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::yield();
+  }
+  ~LocalHttpServer() {
+    server.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  LocalHttpServer(const LocalHttpServer&) = delete;
+  LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+  std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int port() const { return port_; }
+
+  httplib::Server server;
+
+ private:
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// A port on which something listens but never answers: the connection is accepted by the
+// kernel and then nothing comes back.
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+  std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
+};
+
+// A loopback port on which nothing listens: connections are refused at once.
+int refused_port();
+
+}  // namespace brightpass::testing
