@@ -25,12 +25,12 @@ std::string failure_report(std::string_view error) {
 }  // namespace
 
 std::expected<void, std::string> write_configuration(SerialPortOpener& opener, const std::string& port_name,
-                                                     std::string_view line, const Sleeper& sleep) {
+                                                     std::string_view line, const Sleeper& sleeper) {
   auto opened = opener.open(port_name);
   if (!opened) return std::unexpected("Error opening serial port: " + opened.error());
   // Dropped on every way out of here, which closes the port.
   const std::unique_ptr<SerialPort> port = std::move(*opened);
-  sleep(OPEN_WAIT);
+  sleeper(OPEN_WAIT);
   const auto written = port->write(line, WRITE_LIMIT);
   if (!written) return std::unexpected("Error writing to serial port: " + written.error());
   if (*written < line.size()) {
@@ -40,22 +40,22 @@ std::expected<void, std::string> write_configuration(SerialPortOpener& opener, c
   return {};
 }
 
-void run_upload(UploadRequest request, PortLister& lister, SerialPortOpener& opener, const Sleeper& sleep) {
+void run_upload(UploadRequest request, PortLister& lister, SerialPortOpener& opener, const Sleeper& sleeper) {
   const StatusSender& status = request.status_sender;
   // A refused send means nobody is listening any more: end without another step.
   if (!status.send(std::string(request.device_flashed ? NEXT_DEVICE_PROMPT : FIRST_DEVICE_PROMPT))) return;
 
-  const auto port_name = find_device_port(lister, sleep);
+  const auto port_name = find_device_port(lister, sleeper);
   if (!port_name) {
     status.send("Error finding Brightpass port: " + port_name.error());
     return;
   }
   if (!status.send("Waiting 3 seconds for Brightpass to register on port " + *port_name + ".")) return;
-  sleep(SETTLE_WAIT);
+  sleeper(SETTLE_WAIT);
   if (!status.send(std::string(WRITING_TO_EEPROM))) return;
 
   const std::string line = format_configuration_line(request);
-  const auto written = write_configuration(opener, *port_name, line, sleep);
+  const auto written = write_configuration(opener, *port_name, line, sleeper);
   if (!written) {
     status.send(failure_report(written.error()));
   } else {

@@ -40,12 +40,12 @@ void run_upload(UploadRequest request);
 
 // The same attempt over the given ports and sleeper. The attempt ends quietly as soon as a
 // status text cannot be sent (the app is shutting down).
-void run_upload(UploadRequest request, PortLister& lister, SerialPortOpener& opener, const Sleeper& sleep);
+void run_upload(UploadRequest request, PortLister& lister, SerialPortOpener& opener, const Sleeper& sleeper);
 
 // Opens `port_name`, waits OPEN_WAIT, writes `line` in one write limited to WRITE_LIMIT and
 // closes the port (after a failed write too). The error text starts with "Error opening serial
 // port: " or "Error writing to serial port: ".
 std::expected<void, std::string> write_configuration(SerialPortOpener& opener, const std::string& port_name,
-                                                     std::string_view line, const Sleeper& sleep);
+                                                     std::string_view line, const Sleeper& sleeper);
 
 }  // namespace brightpass
