@@ -67,16 +67,13 @@ PortKind kind_of(sp_transport transport) {
 
 // Two steps, because a Leonardo jumps to its bootloader when DTR drops while its port runs at
 // 1200 baud, and libserialport changes the modem lines before the baud rate when both come in
-// one call. First the line settings, with DTR and RTS kept at the levels they have (so
-// neither drops while the port may still be at another program's 1200 baud); then, at 115200,
-// DTR and RTS off.
+// one call. First the line settings alone: a new configuration leaves every item it is not
+// given unchanged, and "no flow control" keeps DTR and RTS at their levels, so neither drops
+// while the port may still be at another program's 1200 baud. Then, at 115200, DTR and RTS off.
 std::expected<void, std::string> apply_device_settings(sp_port* port) {
   sp_port_config* raw_config = nullptr;
   if (const sp_return made = sp_new_config(&raw_config); made != SP_OK) return std::unexpected(error_text(made));
   const ConfigHandle config(raw_config);
-  // Starting from the port's own settings keeps DTR and RTS where they are; "no flow control"
-  // turns a line under flow control into a plain raised one, never a dropped one.
-  if (const sp_return read = sp_get_config(port, config.get()); read != SP_OK) return std::unexpected(error_text(read));
   sp_set_config_baudrate(config.get(), DEVICE_BAUD_RATE);
   sp_set_config_bits(config.get(), DEVICE_DATA_BITS);
   sp_set_config_parity(config.get(), SP_PARITY_NONE);
