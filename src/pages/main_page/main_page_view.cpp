@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -153,11 +155,23 @@ class Logo final : public QWidget {
   QPixmap image_;
 };
 
-// A list that leaves the mouse wheel to the form's scrolling: turning the wheel over a list while
-// scrolling must not pick another entry.
+// A list that leaves the mouse wheel to the form's scrolling (turning the wheel over a list while
+// scrolling must not pick another entry), and that ends a label too long for its share with an
+// ellipsis instead of cutting it off mid-letter.
 class ChoiceList final : public QComboBox {
  protected:
   void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  }
 };
 
 // A check box's caption that wraps at its width (QCheckBox's own text never wraps); clicking it
