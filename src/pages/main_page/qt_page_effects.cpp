@@ -27,7 +27,8 @@ std::optional<QString> path_as_text(const std::filesystem::path& path) {
   return text;
 #else
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = decoder.decode(QByteArrayView(path.native().data(), static_cast<qsizetype>(path.native().size())));
+  const QString text =
+      decoder.decode(QByteArrayView(path.native().data(), static_cast<qsizetype>(path.native().size())));
   if (decoder.hasError()) return std::nullopt;
   return text;
 #endif

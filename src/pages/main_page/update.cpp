@@ -68,10 +68,9 @@ std::optional<std::string_view> save_refusal(const MainPage& page) {
     return FIELDS_NOT_FILLED;
   }
   if (!is_valid_email_address(page.service_email)) return INVALID_SERVICE_EMAIL;
-  for (const std::string* text :
-       {&page.wifi_ssid, &page.wifi_password, &page.service_email, &page.service_password,
-        &page.eap_account_identity, &page.eap_account_identity_password, &page.proxy_auto_config_url,
-        &page.proxy_manual_address, &page.proxy_manual_port}) {
+  for (const std::string* text : {&page.wifi_ssid, &page.wifi_password, &page.service_email, &page.service_password,
+                                  &page.eap_account_identity, &page.eap_account_identity_password,
+                                  &page.proxy_auto_config_url, &page.proxy_manual_address, &page.proxy_manual_port}) {
     if (!line_safe(*text)) return FIELDS_NOT_LINE_SAFE;
   }
   return std::nullopt;
@@ -144,68 +143,68 @@ Command handle(MainPage& page, const PageMessage& message, PageEffects& effects,
     field = value;
     return Command::None;
   };
-  return std::visit(
-      overloaded{
-          [&](const WifiSsidChanged& m) { return set(page.wifi_ssid, m.value); },
-          [&](const WifiPasswordChanged& m) { return set(page.wifi_password, m.value); },
-          [&](const ServiceEmailChanged& m) { return set(page.service_email, m.value); },
-          [&](const ServicePasswordChanged& m) { return set(page.service_password, m.value); },
-          [&](const StatusUpdated& m) { return status_updated(page, m.value, effects); },
-          [&](const KeepValuesToggled& m) { return set(page.keep_values, m.value); },
-          [&](const SSOToggled& m) { return set(page.sso, m.value); },
-          [&](const SaveButtonPressed&) {
-            save(page, effects);
-            return Command::None;
-          },
-          [&](const ClearButtonPressed&) {
-            page.reset();
-            effects.show_notice(CLEARED_TITLE, CLEARED_TEXT);
-            return Command::None;
-          },
-          [&](const WifiSecurityUpdated& m) {
-            wifi_security_updated(page, m.value);
-            return Command::None;
-          },
-          [&](const EapMethodUpdated& m) { return set(page.eap_method, m.value); },
-          [&](const EapAuthMethodUpdated& m) { return set(page.eap_auth_method, m.value); },
-          [&](const EapServerSideCheckUpdated& m) { return set(page.eap_server_side_check, m.value); },
-          [&](const EapAccountIdentityChanged& m) {
-            page.eap_account_identity = m.value;
-            if (page.peap_identity_same_as_service_account) page.service_email = m.value;
-            return Command::None;
-          },
-          [&](const EapAccountIdentityPasswordChanged& m) {
-            page.eap_account_identity_password = m.value;
-            if (page.peap_identity_same_as_service_account) page.service_password = m.value;
-            return Command::None;
-          },
-          [&](const PeapIdentitySameAsServiceAccountToggled& m) {
-            // Turning the flag off keeps the copied account, so nothing else changes then.
-            page.peap_identity_same_as_service_account = m.value;
-            if (m.value) {
-              page.service_email = page.eap_account_identity;
-              page.service_password = page.eap_account_identity_password;
-            }
-            return Command::None;
-          },
-          [&](const SupportWebsiteButtonPressed&) {
-            open_link(settings.support_website_url, WEBSITE_LINK_FAILED, effects);
-            return Command::None;
-          },
-          [&](const EmailSupportButtonPressed&) {
-            const auto& address = settings.support_email_address;
-            open_link(address ? std::optional("mailto:" + *address) : std::nullopt, EMAIL_LINK_FAILED, effects);
-            return Command::None;
-          },
-          [&](const ProxyConnectionTypeUpdated& m) { return set(page.proxy_connection_type, m.value); },
-          [&](const ProxyAutoConfigUrlChanged& m) { return set(page.proxy_auto_config_url, m.value); },
-          [&](const ProxyManualAddressChanged& m) { return set(page.proxy_manual_address, m.value); },
-          [&](const ProxyManualPortChanged& m) {
-            port_changed(page, m.value, effects);
-            return Command::None;
-          },
-      },
-      message);
+  return std::visit(overloaded{
+                        [&](const WifiSsidChanged& m) { return set(page.wifi_ssid, m.value); },
+                        [&](const WifiPasswordChanged& m) { return set(page.wifi_password, m.value); },
+                        [&](const ServiceEmailChanged& m) { return set(page.service_email, m.value); },
+                        [&](const ServicePasswordChanged& m) { return set(page.service_password, m.value); },
+                        [&](const StatusUpdated& m) { return status_updated(page, m.value, effects); },
+                        [&](const KeepValuesToggled& m) { return set(page.keep_values, m.value); },
+                        [&](const SSOToggled& m) { return set(page.sso, m.value); },
+                        [&](const SaveButtonPressed&) {
+                          save(page, effects);
+                          return Command::None;
+                        },
+                        [&](const ClearButtonPressed&) {
+                          page.reset();
+                          effects.show_notice(CLEARED_TITLE, CLEARED_TEXT);
+                          return Command::None;
+                        },
+                        [&](const WifiSecurityUpdated& m) {
+                          wifi_security_updated(page, m.value);
+                          return Command::None;
+                        },
+                        [&](const EapMethodUpdated& m) { return set(page.eap_method, m.value); },
+                        [&](const EapAuthMethodUpdated& m) { return set(page.eap_auth_method, m.value); },
+                        [&](const EapServerSideCheckUpdated& m) { return set(page.eap_server_side_check, m.value); },
+                        [&](const EapAccountIdentityChanged& m) {
+                          page.eap_account_identity = m.value;
+                          if (page.peap_identity_same_as_service_account) page.service_email = m.value;
+                          return Command::None;
+                        },
+                        [&](const EapAccountIdentityPasswordChanged& m) {
+                          page.eap_account_identity_password = m.value;
+                          if (page.peap_identity_same_as_service_account) page.service_password = m.value;
+                          return Command::None;
+                        },
+                        [&](const PeapIdentitySameAsServiceAccountToggled& m) {
+                          // Turning the flag off keeps the copied account, so nothing else changes then.
+                          page.peap_identity_same_as_service_account = m.value;
+                          if (m.value) {
+                            page.service_email = page.eap_account_identity;
+                            page.service_password = page.eap_account_identity_password;
+                          }
+                          return Command::None;
+                        },
+                        [&](const SupportWebsiteButtonPressed&) {
+                          open_link(settings.support_website_url, WEBSITE_LINK_FAILED, effects);
+                          return Command::None;
+                        },
+                        [&](const EmailSupportButtonPressed&) {
+                          const auto& address = settings.support_email_address;
+                          open_link(address ? std::optional("mailto:" + *address) : std::nullopt, EMAIL_LINK_FAILED,
+                                    effects);
+                          return Command::None;
+                        },
+                        [&](const ProxyConnectionTypeUpdated& m) { return set(page.proxy_connection_type, m.value); },
+                        [&](const ProxyAutoConfigUrlChanged& m) { return set(page.proxy_auto_config_url, m.value); },
+                        [&](const ProxyManualAddressChanged& m) { return set(page.proxy_manual_address, m.value); },
+                        [&](const ProxyManualPortChanged& m) {
+                          port_changed(page, m.value, effects);
+                          return Command::None;
+                        },
+                    },
+                    message);
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"KeepValues", KeepValuesToggled{true}, [](MainPage& p) { p.keep_values = true; }},
         FieldCase{"Sso", SSOToggled{true}, [](MainPage& p) { p.sso = true; }},
         FieldCase{"EapMethod", EapMethodUpdated{"PEAP"}, [](MainPage& p) { p.eap_method = "PEAP"; }},
-        FieldCase{"EapAuthMethod", EapAuthMethodUpdated{"MSCHAPv2"}, [](MainPage& p) { p.eap_auth_method = "MSCHAPv2"; }},
+        FieldCase{"EapAuthMethod", EapAuthMethodUpdated{"MSCHAPv2"},
+                  [](MainPage& p) { p.eap_auth_method = "MSCHAPv2"; }},
         FieldCase{"EapServerSideCheck", EapServerSideCheckUpdated{"Do Not Check"},
                   [](MainPage& p) { p.eap_server_side_check = "Do Not Check"; }},
         FieldCase{"ProxyType", ProxyConnectionTypeUpdated{"Web proxy auto-discovery"},
@@ -136,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](MainPage& p) { p.eap_account_identity = "peap-user"; }},
         FieldCase{"IdentityPasswordWithoutFlag", EapAccountIdentityPasswordChanged{"pw"},
                   [](MainPage& p) { p.eap_account_identity_password = "pw"; }},
-        FieldCase{"StatusText", StatusUpdated{"Writing to EEPROM"}, [](MainPage& p) { p.status = "Writing to EEPROM"; }},
+        FieldCase{"StatusText", StatusUpdated{"Writing to EEPROM"},
+                  [](MainPage& p) { p.status = "Writing to EEPROM"; }},
         FieldCase{"FailureText", StatusUpdated{"Error writing to EEPROM: Error opening serial port: busy"},
                   [](MainPage& p) { p.status = "Error writing to EEPROM: Error opening serial port: busy"; }},
         FieldCase{"FurtherDeviceText", StatusUpdated{FURTHER_DEVICE_DONE},
@@ -460,9 +462,9 @@ TEST_F(UpdateTest, UpdateCompleteAnsweredNoKeepsThePreviousStatus) {
 
   EXPECT_EQ(send(StatusUpdated{"Update complete"}), Command::None);
 
-  EXPECT_THAT(effects_.questions,
-              ElementsAre(std::pair<std::string, std::string>(
-                  "Update complete", "An update was installed. Would you like to restart the app to apply the changes?")));
+  const std::pair<std::string, std::string> question{
+      "Update complete", "An update was installed. Would you like to restart the app to apply the changes?"};
+  EXPECT_THAT(effects_.questions, ElementsAre(question));
   EXPECT_EQ(effects_.restarts, 0);
   EXPECT_EQ(page_, before);
 }
