@@ -51,6 +51,8 @@ class BoxCloser : public QObject {
 
 // Set by a worker's fault once the crash reporter has passed it on.
 std::promise<void> worker_fault_passed_on;
+// Set when a worker's report is about to ask for its box.
+std::promise<void> worker_box_asked;
 
 // The handler the crash reporter replaces: the default one, plus a note when a worker's fault
 // has come through.
@@ -109,7 +111,14 @@ int main(int argc, char** argv) {
   settings.autotask_user_name = "api@example.com";
   settings.autotask_secret = SECRET;
   settings.autotask_integration_code = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0";
-  install_crash_reporter(crash_reporter_config(settings, show_fault_box));
+  ShowReport show = show_fault_box;
+  if (mode == "gui-ends-while-box-pending") {
+    show = [](const std::string& report) {
+      worker_box_asked.set_value();
+      show_fault_box(report);
+    };
+  }
+  install_crash_reporter(crash_reporter_config(settings, show));
 
   if (mode == "before-gui") panic("fault before the window");
   if (mode == "after-gui") {
@@ -118,6 +127,19 @@ int main(int argc, char** argv) {
       QApplication application(no_argc, argv);
     }
     spawn_detached([] { panic("fault after the window"); });
+    worker_fault_passed_on.get_future().wait();
+    say("ended without a box");
+    return 0;
+  }
+  if (mode == "gui-ends-while-box-pending") {
+    // The GUI thread never runs its loop again: the application goes away with the worker's box
+    // still queued (or before it is queued), and the worker must not wait for it for ever.
+    {
+      int no_argc = 1;
+      QApplication application(no_argc, argv);
+      spawn_detached([] { panic("fault while the window closes"); });
+      worker_box_asked.get_future().wait();
+    }
     worker_fault_passed_on.get_future().wait();
     say("ended without a box");
     return 0;

@@ -168,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
         ProcessCase{"worker", 0, "fault in a device worker", true, "window still open\n"},
         ProcessCase{"worker-exception", 0, "uncaught exception: unhandled in the update installer", true,
                     "window still open\n"},
-        ProcessCase{"after-gui", 0, "fault after the window", false, "ended without a box\n"}),
+        ProcessCase{"after-gui", 0, "fault after the window", false, "ended without a box\n"},
+        ProcessCase{"gui-ends-while-box-pending", 0, "fault while the window closes", false,
+                    "ended without a box\n"}),
     [](const auto& info) {
       std::string name = info.param.mode;
       for (char& ch : name) ch = ch == '-' ? '_' : ch;
