@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "main/app.hpp"
+#include "main/crash_reporter.hpp"
 #include "main/fault.hpp"
+#include "main/fault_box.hpp"
 #include "main/main_window.hpp"
 #include "main/settings.hpp"
 #include "main/status_channel.hpp"
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
   const auto executable = current_executable_path();
   const Settings settings =
       executable ? load_settings(executable->parent_path() / SETTINGS_FILE_NAME) : Settings{};
+  // First of the start-up steps, so that every later fault is filed and shown.
+  install_crash_reporter(crash_reporter_config(settings, show_fault_box));
 
   auto [sender, receiver] = make_status_channel();
 

@@ -1,0 +1,148 @@
+// A small program that faults on purpose, for the tests that watch a whole process report a
+// crash: crash_driver <mode> <ticket service base address>. It installs the crash reporter as
+// the app does, with the ticketing settings pointing at the given address, and stands in for
+// the user by pressing OK on each error box (noting the box on standard output).
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+#include <future>
+#include <stdexcept>
+#include <string>
+
+#include "main/crash_reporter.hpp"
+#include "main/detached_thread.hpp"
+#include "main/fault.hpp"
+#include "main/fault_box.hpp"
+
+namespace {
+
+using namespace brightpass;
+
+// The secret the tests look for in every output.
+constexpr const char* SECRET = "Dr1ver!Secret#Never$Shown";
+
+void say(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::string one_line(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString(); }
+
+class BoxCloser : public QObject {
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(object);
+    if (event->type() == QEvent::Show && box != nullptr) {
+      say("box: title=" + box->windowTitle().toStdString() +
+          (box->icon() == QMessageBox::Critical ? " icon=critical" : " icon=other") +
+          (box->standardButtons() == QMessageBox::Ok ? " buttons=ok" : " buttons=other") +
+          (box->parent() == nullptr ? " parent=none" : " parent=some"));
+      say("box text: " + one_line(box->text()));
+      QMetaObject::invokeMethod(
+          box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+};
+
+// Set by a worker's fault once the crash reporter has passed it on.
+std::promise<void> worker_fault_passed_on;
+// Set when a worker's report is about to ask for its box.
+std::promise<void> worker_box_asked;
+
+// The handler the crash reporter replaces: the default one, plus a note when a worker's fault
+// has come through.
+void previous_handler(const Fault& fault) {
+  default_fault_handler(fault);
+  if (!on_gui_thread()) worker_fault_passed_on.set_value();
+}
+
+[[gnu::noinline]] void fault_on_gui_thread() { panic("fault on the GUI thread"); }
+
+int run_with_window(int argc, char** argv, const std::string& mode) {
+  QApplication application(argc, argv);
+  BoxCloser closer;
+  application.installEventFilter(&closer);
+  QPushButton window(QStringLiteral("Save"));
+  window.show();
+
+  if (mode == "gui-thread") {
+    QTimer::singleShot(0, &window, [] { fault_on_gui_thread(); });
+  } else if (mode == "gui-thread-exception") {
+    throw std::runtime_error("unhandled on the GUI thread");
+  } else if (mode == "worker" || mode == "worker-exception") {
+    QTimer::singleShot(0, &window, [mode] {
+      spawn_detached([mode] {
+        if (mode == "worker") panic("fault in a device worker");
+        throw std::runtime_error("unhandled in the update installer");
+      });
+    });
+    // Once the worker's fault has been reported and passed on, the window must still be there
+    // and its event loop running.
+    std::thread([&window] {
+      worker_fault_passed_on.get_future().wait();
+      QMetaObject::invokeMethod(&window, [&window] {
+        say(window.isVisible() ? "window still open" : "window gone");
+        QApplication::exit(0);
+      }, Qt::QueuedConnection);
+    }).detach();
+  } else {
+    say("unknown mode " + mode);
+    return 2;
+  }
+  return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const std::string mode = argv[1];
+  const std::string base_url = argv[2];
+
+  route_terminate_to_fault_handler();
+  install_fault_handler(previous_handler);
+  Settings settings;
+  settings.autotask_base_url = base_url + "/atservicesrest/v1.0";
+  settings.autotask_user_name = "api@example.com";
+  settings.autotask_secret = SECRET;
+  settings.autotask_integration_code = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0";
+  ShowReport show = show_fault_box;
+  if (mode == "gui-ends-while-box-pending") {
+    show = [](const std::string& report) {
+      worker_box_asked.set_value();
+      show_fault_box(report);
+    };
+  }
+  install_crash_reporter(crash_reporter_config(settings, show));
+
+  if (mode == "before-gui") panic("fault before the window");
+  if (mode == "after-gui") {
+    {
+      int no_argc = 1;
+      QApplication application(no_argc, argv);
+    }
+    spawn_detached([] { panic("fault after the window"); });
+    worker_fault_passed_on.get_future().wait();
+    say("ended without a box");
+    return 0;
+  }
+  if (mode == "gui-ends-while-box-pending") {
+    // The GUI thread never runs its loop again: the application goes away with the worker's box
+    // still queued (or before it is queued), and the worker must not wait for it for ever.
+    {
+      int no_argc = 1;
+      QApplication application(no_argc, argv);
+      spawn_detached([] { panic("fault while the window closes"); });
+      worker_box_asked.get_future().wait();
+    }
+    worker_fault_passed_on.get_future().wait();
+    say("ended without a box");
+    return 0;
+  }
+  return run_with_window(argc, argv, mode);
+}

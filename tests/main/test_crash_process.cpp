@@ -1,0 +1,208 @@
+// Whole processes reporting a crash: the crash driver faults on purpose while a local ticketing
+// service records what it receives.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "local_http_server.hpp"
+
+extern char** environ;
+
+namespace brightpass {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Json = nlohmann::ordered_json;
+
+const std::string SECRET = "Dr1ver!Secret#Never$Shown";  // as set by the driver
+
+struct Outcome {
+  int exit_status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the driver offscreen with the given stack-trace switch and waits for it to end.
+Outcome run_driver(const std::string& mode, const std::string& base_url, const char* backtrace) {
+  const auto dir = std::filesystem::path(::testing::TempDir());
+  const std::string stem = "crash_driver_" + std::to_string(::getpid()) + "_" + mode;
+  const auto out_path = dir / (stem + ".out");
+  const auto err_path = dir / (stem + ".err");
+
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("BRIGHTPASS_BACKTRACE=")) env.emplace_back(text);
+  }
+  env.emplace_back("QT_QPA_PLATFORM=offscreen");
+  if (backtrace != nullptr) env.emplace_back(std::string("BRIGHTPASS_BACKTRACE=") + backtrace);
+  std::vector<char*> envp;
+  for (auto& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  std::string program = CRASH_DRIVER;
+  std::vector<char*> argv = {program.data(), const_cast<char*>(mode.c_str()), const_cast<char*>(base_url.c_str()),
+                             nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  Outcome outcome;
+  if (spawned != 0) return outcome;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  outcome.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  outcome.out = read_file(out_path);
+  outcome.err = read_file(err_path);
+  std::filesystem::remove(out_path);
+  std::filesystem::remove(err_path);
+  return outcome;
+}
+
+struct TicketService {
+  testing::LocalHttpServer server;
+  std::mutex mutex;
+  std::vector<std::string> bodies;
+  std::vector<std::string> secrets;
+
+  TicketService() {
+    server.server.Post("/atservicesrest/v1.0/Tickets", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      bodies.push_back(req.body);
+      secrets.push_back(req.get_header_value("Secret"));
+      res.set_content(R"({"itemId":99})", "application/json");
+    });
+  }
+};
+
+std::string box_text(const std::string& out) {
+  const std::string marker = "box text: ";
+  const auto at = out.find(marker);
+  if (at == std::string::npos) return {};
+  std::string line = out.substr(at + marker.size(), out.find('\n', at) - at - marker.size());
+  std::string text;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line.compare(i, 2, "\\n") == 0) {
+      text += '\n';
+      ++i;
+    } else {
+      text += line[i];
+    }
+  }
+  return text;
+}
+
+struct ProcessCase {
+  const char* mode;
+  int exit_status;
+  const char* passed_on;  // what the previous (default) handler wrote to standard error
+  bool box;
+  const char* after;      // what the driver said after the fault, if it went on
+};
+
+void PrintTo(const ProcessCase& c, std::ostream* out) { *out << c.mode; }
+
+class CrashProcess : public ::testing::TestWithParam<ProcessCase> {};
+
+TEST_P(CrashProcess, FilesOneTicketShowsTheBoxAndEndsAsTheThreadRequires) {
+  const ProcessCase& c = GetParam();
+  TicketService service;
+
+  const Outcome outcome = run_driver(c.mode, service.server.base_url(), nullptr);
+
+  EXPECT_EQ(outcome.exit_status, c.exit_status) << outcome.out << outcome.err;
+  EXPECT_THAT(outcome.err, HasSubstr(std::string("fatal fault: ") + c.passed_on));
+  EXPECT_THAT(outcome.out, HasSubstr(c.after));
+  std::lock_guard lock(service.mutex);
+  ASSERT_EQ(service.bodies.size(), 1u) << outcome.out << outcome.err;
+  EXPECT_EQ(service.secrets[0], SECRET);
+  const Json ticket = Json::parse(service.bodies[0]);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : ticket.items()) {
+    keys.push_back(key);
+    EXPECT_FALSE(value.is_null()) << key;
+  }
+  EXPECT_THAT(keys, ElementsAre("companyID", "description", "dueDateTime", "priority", "source", "status",
+                                "ticketCategory", "title"));
+  const std::string description = ticket["description"];
+  EXPECT_THAT(description, HasSubstr("\ndisabled backtrace"));
+  if (c.box) {
+    EXPECT_THAT(outcome.out, HasSubstr("box: title=Error icon=critical buttons=ok parent=none\n"));
+    EXPECT_EQ("Description: " + box_text(outcome.out), description);
+  } else {
+    EXPECT_THAT(outcome.out, Not(HasSubstr("box:")));
+  }
+  EXPECT_THAT(outcome.out, Not(HasSubstr(SECRET)));
+  EXPECT_THAT(outcome.err, Not(HasSubstr(SECRET)));
+  EXPECT_THAT(description, Not(HasSubstr(SECRET)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CrashProcess,
+    ::testing::Values(
+        ProcessCase{"gui-thread", 101, "fault on the GUI thread", true, ""},
+        ProcessCase{"gui-thread-exception", 101, "uncaught exception: unhandled on the GUI thread", true, ""},
+        ProcessCase{"before-gui", 101, "fault before the window", false, ""},
+        ProcessCase{"worker", 0, "fault in a device worker", true, "window still open\n"},
+        ProcessCase{"worker-exception", 0, "uncaught exception: unhandled in the update installer", true,
+                    "window still open\n"},
+        ProcessCase{"after-gui", 0, "fault after the window", false, "ended without a box\n"},
+        ProcessCase{"gui-ends-while-box-pending", 0, "fault while the window closes", false,
+                    "ended without a box\n"}),
+    [](const auto& info) {
+      std::string name = info.param.mode;
+      for (char& ch : name) ch = ch == '-' ? '_' : ch;
+      return name;
+    });
+
+TEST(CrashProcessService, UnreachableServiceChangesNothingButTheTicket) {
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(testing::refused_port());
+
+  const Outcome outcome = run_driver("gui-thread", nowhere, nullptr);
+
+  EXPECT_EQ(outcome.exit_status, 101);
+  EXPECT_THAT(outcome.out, HasSubstr("box: title=Error icon=critical buttons=ok parent=none\n"));
+  EXPECT_THAT(box_text(outcome.out), HasSubstr("\ndisabled backtrace"));
+  EXPECT_THAT(outcome.err, HasSubstr("fatal fault: fault on the GUI thread"));
+}
+
+TEST(CrashProcessService, BacktraceSwitchPutsTheFaultingThreadsStackInTheReport) {
+  TicketService service;
+
+  const Outcome outcome = run_driver("gui-thread", service.server.base_url(), "1");
+
+  EXPECT_EQ(outcome.exit_status, 101);
+  std::lock_guard lock(service.mutex);
+  ASSERT_EQ(service.bodies.size(), 1u);
+  const std::string description = Json::parse(service.bodies[0])["description"];
+  EXPECT_THAT(description, Not(HasSubstr("disabled backtrace")));
+  EXPECT_THAT(description, Not(HasSubstr("unsupported backtrace")));
+  EXPECT_THAT(description, HasSubstr("fault_on_gui_thread"));
+  EXPECT_LE(description.size(), std::string("Description: ").size() + 5999);
+  EXPECT_EQ("Description: " + box_text(outcome.out), description);
+}
+
+}  // namespace
+}  // namespace brightpass
