@@ -25,8 +25,10 @@ void apply_theme(QApplication& app) {
   palette.setColor(QPalette::AlternateBase, background.lighter(115));
   palette.setColor(QPalette::Text, text);
   palette.setColor(QPalette::PlaceholderText, text.darker(150));
-  palette.setColor(QPalette::Button, primary);
-  palette.setColor(QPalette::ButtonText, Qt::white);
+  // Choice lists and check boxes take the button colour: a neutral shade. Push buttons get the
+  // primary colour from the page.
+  palette.setColor(QPalette::Button, QColor(0x36, 0x39, 0x3F));
+  palette.setColor(QPalette::ButtonText, text);
   palette.setColor(QPalette::BrightText, danger);
   palette.setColor(QPalette::Highlight, primary);
   palette.setColor(QPalette::HighlightedText, Qt::white);
@@ -36,7 +38,6 @@ void apply_theme(QApplication& app) {
   palette.setColor(QPalette::Disabled, QPalette::WindowText, disabled_text);
   palette.setColor(QPalette::Disabled, QPalette::Text, disabled_text);
   palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabled_text);
-  palette.setColor(QPalette::Disabled, QPalette::Button, primary.darker(200));
   app.setPalette(palette);
 
   QFont font = app.font();

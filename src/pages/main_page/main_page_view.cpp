@@ -296,12 +296,21 @@ QWidget* MainPageView::check_box(const char* label, QCheckBox*& box) {
   return row;
 }
 
+const QColor PRIMARY_COLOUR(0x5E, 0x7C, 0xE2);
+
 template <typename Message>
 QPushButton* MainPageView::button(const QString& caption) {
   auto* pressed = new QPushButton(caption);
   pressed->setAccessibleName(caption);
   pressed->setFocusPolicy(Qt::NoFocus);
   pressed->setAutoDefault(false);
+  // The primary look; the theme's own button colour is the neutral one that choice lists use.
+  QPalette primary = pressed->palette();
+  primary.setColor(QPalette::Button, PRIMARY_COLOUR);
+  primary.setColor(QPalette::ButtonText, Qt::white);
+  primary.setColor(QPalette::Disabled, QPalette::Button, PRIMARY_COLOUR.darker(200));
+  primary.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9A, 0x9A, 0x9A));
+  pressed->setPalette(primary);
   connect(pressed, &QPushButton::clicked, this, [this] { send(Message{}); });
   return pressed;
 }
