@@ -58,13 +58,16 @@ std::string decode_utf8(std::string_view in) {
     unsigned char low = 0x80, high = 0xBF;
     char32_t c = 0;
     if (b >= 0xC2 && b <= 0xDF) {
-      trailing = 1, c = b & 0x1F;
+      trailing = 1;
+      c = b & 0x1F;
     } else if (b >= 0xE0 && b <= 0xEF) {
-      trailing = 2, c = b & 0x0F;
+      trailing = 2;
+      c = b & 0x0F;
       if (b == 0xE0) low = 0xA0;   // no overlong forms
       if (b == 0xED) high = 0x9F;  // no surrogates
     } else if (b >= 0xF0 && b <= 0xF4) {
-      trailing = 3, c = b & 0x07;
+      trailing = 3;
+      c = b & 0x07;
       if (b == 0xF0) low = 0x90;
       if (b == 0xF4) high = 0x8F;  // nothing above U+10FFFF
     } else {
@@ -80,7 +83,8 @@ std::string decode_utf8(std::string_view in) {
         complete = false;
         break;
       }
-      low = 0x80, high = 0xBF;
+      low = 0x80;
+      high = 0xBF;
       c = (c << 6) | (t & 0x3F);
     }
     append_utf8(out, complete ? c : REPLACEMENT);
