@@ -45,6 +45,8 @@ class App : public QObject {
   // end; later calls find the receiver gone and do nothing.
   void start_status_stream();
   bool status_stream_running() const { return status_stream_.joinable(); }
+  // Messages that arrived during the one being handled, waiting for their turn.
+  size_t waiting_messages() const { return waiting_.size(); }
 
  private:
   void handle(const AppMessage& message);

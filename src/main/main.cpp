@@ -56,5 +56,10 @@ int main(int argc, char** argv) {
           });
   app.window().show();
   qInstallMessageHandler(previous_handler);
-  return application.exec() == 0 ? 0 : 1;
+  const int status = application.exec() == 0 ? 0 : 1;
+
+  // Device workers and the update installer may still be running; they end with the process,
+  // without running static destructors under their feet.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

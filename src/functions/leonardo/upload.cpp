@@ -1,7 +1,72 @@
 #include "functions/leonardo/upload.hpp"
 
+#include <memory>
+
+#include "functions/leonardo/configuration_line.hpp"
+#include "functions/leonardo/device_discovery.hpp"
+#include "functions/leonardo/libserialport_ports.hpp"
+
 namespace brightpass {
 
-void run_upload(UploadRequest request) { (void)request; }
+namespace {
+
+constexpr std::string_view FAILURE_ADVICE =
+    "Updating of the Brightpass has failed. Please remove it from this device and click the 'Config Saved!' button "
+    "and follow the instructions. If you continue to see this error, please close, and reopen the app.";
+
+std::string failure_report(std::string_view error) {
+  std::string report = "Error writing to EEPROM: ";
+  report += error;
+  report += '\n';
+  report += FAILURE_ADVICE;
+  return report;
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_configuration(SerialPortOpener& opener, const std::string& port_name,
+                                                     std::string_view line, const Sleeper& sleeper) {
+  auto opened = opener.open(port_name);
+  if (!opened) return std::unexpected("Error opening serial port: " + opened.error());
+  // Dropped on every way out of here, which closes the port.
+  const std::unique_ptr<SerialPort> port = std::move(*opened);
+  sleeper(OPEN_WAIT);
+  const auto written = port->write(line, WRITE_LIMIT);
+  if (!written) return std::unexpected("Error writing to serial port: " + written.error());
+  if (*written < line.size()) {
+    return std::unexpected("Error writing to serial port: timed out after writing " + std::to_string(*written) +
+                           " of " + std::to_string(line.size()) + " bytes");
+  }
+  return {};
+}
+
+void run_upload(UploadRequest request, PortLister& lister, SerialPortOpener& opener, const Sleeper& sleeper) {
+  const StatusSender& status = request.status_sender;
+  // A refused send means nobody is listening any more: end without another step.
+  if (!status.send(std::string(request.device_flashed ? NEXT_DEVICE_PROMPT : FIRST_DEVICE_PROMPT))) return;
+
+  const auto port_name = find_device_port(lister, sleeper);
+  if (!port_name) {
+    status.send("Error finding Brightpass port: " + port_name.error());
+    return;
+  }
+  if (!status.send("Waiting 3 seconds for Brightpass to register on port " + *port_name + ".")) return;
+  sleeper(SETTLE_WAIT);
+  if (!status.send(std::string(WRITING_TO_EEPROM))) return;
+
+  const std::string line = format_configuration_line(request);
+  const auto written = write_configuration(opener, *port_name, line, sleeper);
+  if (!written) {
+    status.send(failure_report(written.error()));
+  } else {
+    status.send(std::string(request.device_flashed ? NEXT_DEVICE_DONE : FIRST_DEVICE_DONE));
+  }
+}
+
+void run_upload(UploadRequest request) {
+  LibserialportLister lister;
+  LibserialportOpener opener;
+  run_upload(std::move(request), lister, opener, sleep_on_this_thread);
+}
 
 }  // namespace brightpass

@@ -1,7 +1,6 @@
 #include "pages/main_page/main_page_screen.hpp"
 
-#include <QWidget>
-
+#include "pages/main_page/main_page_view.hpp"
 #include "pages/main_page/qt_page_effects.hpp"
 #include "pages/main_page/update.hpp"
 
@@ -9,9 +8,10 @@ namespace brightpass {
 
 MainPageScreen::MainPageScreen(StatusSender sender, MessageSink sink, Settings settings,
                                std::unique_ptr<PageEffects> effects)
-    : state_(std::move(sender)), settings_(std::move(settings)), effects_(std::move(effects)), view_(new QWidget) {
-  (void)sink;
-}
+    : state_(std::move(sender)),
+      settings_(std::move(settings)),
+      effects_(std::move(effects)),
+      view_(std::make_unique<MainPageView>(std::move(sink), settings_)) {}
 
 MainPageScreen::~MainPageScreen() = default;
 
@@ -19,7 +19,10 @@ PageUpdate MainPageScreen::update(const AppMessage& message) {
   return PageUpdate{brightpass::update(state_, message, *effects_, settings_), nullptr};
 }
 
-QWidget* MainPageScreen::view() { return view_.get(); }
+QWidget* MainPageScreen::view() {
+  view_->render(state_);
+  return view_.get();
+}
 
 std::unique_ptr<Page> make_main_page_screen(StatusSender sender, MessageSink sink, const Settings& settings,
                                             std::filesystem::path executable) {

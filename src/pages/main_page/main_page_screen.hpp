@@ -13,12 +13,15 @@
 
 namespace brightpass {
 
+class MainPageView;
+
 class MainPageScreen final : public Page {
  public:
   MainPageScreen(StatusSender sender, MessageSink sink, Settings settings, std::unique_ptr<PageEffects> effects);
   ~MainPageScreen() override;
 
   PageUpdate update(const AppMessage& message) override;
+  // The one widget tree of the page, brought up to date with the state.
   QWidget* view() override;
 
   const MainPage& state() const { return state_; }
@@ -27,7 +30,7 @@ class MainPageScreen final : public Page {
   MainPage state_;
   Settings settings_;
   std::unique_ptr<PageEffects> effects_;
-  std::unique_ptr<QWidget> view_;
+  std::unique_ptr<MainPageView> view_;
 };
 
 // The page with the real effects: Qt message boxes, the desktop's URI launcher, restarts of

@@ -25,12 +25,13 @@ class PageEffects {
   virtual void show_notice(std::string_view title, std::string_view text) = 0;
   // Question box: information icon, Yes and No. True for Yes.
   virtual bool ask_question(std::string_view title, std::string_view text) = 0;
-  // Opens the URI with the user's default handler; the error text when the launcher failed.
+  // Opens the URI with the user's default handler and returns once the launch has completed;
+  // the error is the launcher's description of its failure.
   virtual std::expected<LaunchOutcome, std::string> launch_uri(const std::string& uri) = 0;
   // Starts a new process of the executable recorded at start-up, with no arguments, not waited
-  // for. The error is the fatal text plus ": " and the cause.
+  // for. The error is the failed step's text, plus ": " and the cause where there is one.
   virtual std::expected<void, std::string> start_new_instance() = 0;
-  // Runs one upload attempt on a new detached thread.
+  // Runs one upload attempt with `request` on a new detached thread; returns at once.
   virtual void start_upload(UploadRequest request) = 0;
   // A fatal fault of the page: reported like any fault, but the app keeps running.
   virtual void report_fault(std::string message, std::source_location location = std::source_location::current()) = 0;

@@ -3,16 +3,37 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStringConverter>
 #include <QUrl>
+#include <optional>
 
+#include "functions/leonardo/upload.hpp"
 #include "main/detached_thread.hpp"
 #include "main/fault.hpp"
+#include "platform/current_executable.hpp"
+#include "platform/question_box.hpp"
 
 namespace brightpass {
 
 namespace {
 
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The path as text for QProcess; nothing when the system's path is not valid Unicode, since a
+// lossy conversion would name another file.
+std::optional<QString> path_as_text(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const QString text = QString::fromStdWString(path.native());
+  if (!text.isValidUtf16()) return std::nullopt;
+  return text;
+#else
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text =
+      decoder.decode(QByteArrayView(path.native().data(), static_cast<qsizetype>(path.native().size())));
+  if (decoder.hasError()) return std::nullopt;
+  return text;
+#endif
+}
 
 }  // namespace
 
@@ -25,8 +46,7 @@ void QtPageEffects::show_notice(std::string_view title, std::string_view text) {
 }
 
 bool QtPageEffects::ask_question(std::string_view title, std::string_view text) {
-  QMessageBox box(QMessageBox::Information, q(title), q(text), QMessageBox::Yes | QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  return ask_question_box(title, text);
 }
 
 std::expected<LaunchOutcome, std::string> QtPageEffects::launch_uri(const std::string& uri) {
@@ -36,13 +56,29 @@ std::expected<LaunchOutcome, std::string> QtPageEffects::launch_uri(const std::s
 }
 
 std::expected<void, std::string> QtPageEffects::start_new_instance() {
-  if (executable_.empty()) return std::unexpected(std::string("Could not get current exe"));
-  const QString program = QString::fromStdU16String(executable_.u16string());
-  if (!QProcess::startDetached(program, {})) return std::unexpected(std::string("Failed to start updated process"));
+  // The path recorded at start-up: once the executable has been replaced, the running process's
+  // own path may name a deleted file.
+  if (executable_.empty()) {
+    const auto now = current_executable_path();
+    return std::unexpected("Could not get current exe: " +
+                           (now ? std::string("the path was not found at start-up") : now.error()));
+  }
+  const auto program = path_as_text(executable_);
+  if (!program) return std::unexpected(std::string("Failed to convert current exe to str"));
+  // Detached: not waited for, its handles released at once; it inherits the environment, the
+  // working directory and the standard streams.
+  QProcess process;
+  process.setProgram(*program);
+  process.setArguments({});
+  if (!process.startDetached()) {
+    return std::unexpected("Failed to start updated process: " + process.errorString().toStdString());
+  }
   return {};
 }
 
-void QtPageEffects::start_upload(UploadRequest request) { (void)request; }
+void QtPageEffects::start_upload(UploadRequest request) {
+  spawn_detached([request = std::move(request)]() mutable { run_upload(std::move(request)); });
+}
 
 void QtPageEffects::report_fault(std::string message, std::source_location location) {
   brightpass::report_fault(std::move(message), location);

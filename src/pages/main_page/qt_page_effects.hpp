@@ -1,5 +1,6 @@
-// The page's effects in the running app: Qt message boxes, the desktop's URI launcher, process
-// start, device workers on detached threads, and the fault path.
+// The page's effects in the running app: Qt message boxes owned by no window, the desktop's URI
+// launcher, the restart of the executable recorded at start-up, device workers on detached
+// threads, and the fault path (reported, then the app keeps running).
 // Threads: GUI thread only.
 #pragma once
 
@@ -11,6 +12,7 @@ namespace brightpass {
 
 class QtPageEffects final : public PageEffects {
  public:
+  // `executable`: the path of the running executable as found at start-up, empty if it was not.
   explicit QtPageEffects(std::filesystem::path executable) : executable_(std::move(executable)) {}
 
   void show_error(std::string_view text) override;

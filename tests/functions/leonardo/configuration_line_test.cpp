@@ -1,0 +1,153 @@
+#include "functions/leonardo/configuration_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "pages/main_page/main_page.hpp"
+
+namespace brightpass {
+namespace {
+
+// The request that a new page builds before any edit: "None", direct connection, port "80".
+UploadRequest fresh_request() { return MainPage(make_status_channel().first).build_upload_request(); }
+
+void eap_defaults(UploadRequest& r) {
+  r.wifi_security = "EAP";
+  r.eap_method = "PEAP";
+  r.eap_auth_method = "Automatic";
+  r.eap_server_side_check = "Default - Check Server";
+}
+
+struct LineCase {
+  std::string name;
+  std::function<void(UploadRequest&)> edit;
+  std::string expected;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfigurationLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ConfigurationLine, IsWrittenByteForByte) {
+  UploadRequest request = fresh_request();
+  GetParam().edit(request);
+  EXPECT_EQ(format_configuration_line(request), GetParam().expected);
+}
+
+const LineCase LINE_CASES[] = {
+    {"OpenNetworkWithFreshDefaults",
+     [](UploadRequest& r) {
+       r.wifi_ssid = "Office";
+       r.service_email = "enrol@example.com";
+       r.service_password = "s3cret";
+     },
+     "Office| |enrol@example.com|s3cret|0|0||0|1| | |0| | |80\n"},
+    {"EapNetworkWithPageDefaultsAndSso",
+     [](UploadRequest& r) {
+       r.wifi_ssid = "Campus";
+       r.wifi_password = "unused";
+       r.service_email = "enrol@school.example";
+       r.service_password = "pw";
+       r.sso = true;
+       eap_defaults(r);
+       r.eap_account_identity = "student";
+       r.eap_account_identity_password = "idpw";
+     },
+     "Campus|unused|enrol@school.example|pw|1|3|PEAP|1|1|student|idpw|0| | |80\n"},
+    {"DoNotCheckAndOtherAuthMethods",
+     [](UploadRequest& r) {
+       eap_defaults(r);
+       r.eap_auth_method = "MSCHAPv2";
+       r.eap_server_side_check = "Do Not Check";
+     },
+     "| |||0|3|PEAP|3|0| | |0| | |80\n"},
+    {"EapMd5",
+     [](UploadRequest& r) {
+       eap_defaults(r);
+       r.eap_auth_method = "EAP-MD5";
+     },
+     "| |||0|3|PEAP|2|1| | |0| | |80\n"},
+    {"WepAndAutomaticProxy",
+     [](UploadRequest& r) {
+       r.wifi_security = "WEP";
+       r.proxy_connection_type = "Automatic proxy configuration";
+       r.proxy_auto_config_url = "http://wpad.example/proxy.pac";
+     },
+     "| |||0|1||0|1| | |1|http://wpad.example/proxy.pac| |80\n"},
+    {"PskAndAutoDiscovery",
+     [](UploadRequest& r) {
+       r.wifi_security = "PSK (WPA Or RSN)";
+       r.proxy_connection_type = "Web proxy auto-discovery";
+     },
+     "| |||0|2||0|1| | |2| | |80\n"},
+    {"ManualProxy",
+     [](UploadRequest& r) {
+       r.proxy_connection_type = "Manual proxy configuration";
+       r.proxy_manual_address = "10.0.0.1";
+       r.proxy_manual_port = "3128";
+     },
+     "| |||0|0||0|1| | |3| |10.0.0.1|3128\n"},
+    {"LabelsThatDifferInCaseOrSpacesFallBack",
+     [](UploadRequest& r) {
+       r.wifi_security = "wep";
+       r.eap_method = "peap";  // written as it is: the method is a text, not a code
+       r.eap_auth_method = "Automatic ";
+       r.eap_server_side_check = "do not check";
+       r.proxy_connection_type = " Manual proxy configuration";
+     },
+     "| |||0|0|peap|0|1| | |0| | |80\n"},
+    {"EveryOtherLabelFallsBack",
+     [](UploadRequest& r) {
+       r.wifi_security = "EAP-TLS";
+       r.eap_auth_method = "PAP";
+       r.eap_server_side_check = "Check";
+       r.proxy_connection_type = "Direct";
+     },
+     "| |||0|0||0|1| | |0| | |80\n"},
+    {"EmptyEverything",
+     [](UploadRequest& r) {
+       r.wifi_security.clear();
+       r.proxy_connection_type.clear();
+       r.proxy_manual_port.clear();
+     },
+     "| |||0|0||0|1| | |0| | | \n"},
+    {"OneSpaceValuesAreWrittenAsThatSpace",
+     [](UploadRequest& r) {
+       r.wifi_ssid = " ";
+       r.wifi_password = " ";
+       r.service_email = " ";
+       r.service_password = " ";
+       r.eap_method = " ";
+       r.eap_account_identity = " ";
+       r.eap_account_identity_password = " ";
+       r.proxy_auto_config_url = " ";
+       r.proxy_manual_address = " ";
+       r.proxy_manual_port = " ";
+     },
+     " | | | |0|0| |0|1| | |0| | | \n"},
+    {"Utf8TextsAreTheirBytes",
+     [](UploadRequest& r) {
+       r.wifi_ssid = "Caf\u00e9 \u2615";
+       r.wifi_password = "p\u00e4ss\u00f6";
+       r.service_email = "\u00fcser@ex\u00e4mple.de";
+       r.service_password = "\U0001F511";
+       r.eap_account_identity = "\u5b66\u751f";
+     },
+     "Caf\xc3\xa9 \xe2\x98\x95|p\xc3\xa4ss\xc3\xb6|\xc3\xbcser@ex\xc3\xa4mple.de|\xf0\x9f\x94\x91|0|0||0|1|"
+     "\xe5\xad\xa6\xe7\x94\x9f| |0| | |80\n"},
+    {"SeparatorsAndLineBreaksInTextsAreNotEscaped",
+     [](UploadRequest& r) {
+       r.wifi_ssid = "a|b";
+       r.service_password = "x\ny";
+     },
+     "a|b| ||x\ny|0|0||0|1| | |0| | |80\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Leonardo, ConfigurationLine, ::testing::ValuesIn(LINE_CASES),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace brightpass

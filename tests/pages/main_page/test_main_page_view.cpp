@@ -1,0 +1,543 @@
+// The page's widget tree on a real offscreen widget tree: what each state shows, which message
+// each user action sends, and that rendering sends none and leaves the cursor alone.
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "main/app_message.hpp"
+#include "main/settings.hpp"
+#include "main/status_channel.hpp"
+#include "pages/main_page/main_page.hpp"
+#include "pages/main_page/main_page_view.hpp"
+
+Q_DECLARE_METATYPE(brightpass::PageMessage)
+
+namespace {
+
+using namespace brightpass;
+
+const QString NO_CHOICE;  // a null QString in a data row stands for "no choice"
+
+Choice choice_of(const QString& label) {
+  if (label.isNull()) return std::nullopt;
+  return label.toStdString();
+}
+
+Settings support_settings() {
+  Settings settings;
+  settings.support_website_url = "https://help.example/brightpass";
+  settings.support_email_address = "help@help.example";
+  return settings;
+}
+
+QString describe(const std::vector<AppMessage>& messages) {
+  QStringList parts;
+  for (const AppMessage& m : messages) parts << QString::fromStdString(debug_string(m));
+  return QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
+}
+
+template <typename Widget>
+Widget* named(QWidget& root, const QString& name) {
+  for (Widget* widget : root.findChildren<Widget*>()) {
+    if (widget->accessibleName() == name) return widget;
+  }
+  return nullptr;
+}
+
+QLineEdit* input(QWidget& root, const QString& placeholder) {
+  for (QLineEdit* edit : root.findChildren<QLineEdit*>()) {
+    if (edit->placeholderText() == placeholder) return edit;
+  }
+  return nullptr;
+}
+
+QLabel* label(QWidget& root, const QString& text) {
+  for (QLabel* shown : root.findChildren<QLabel*>()) {
+    if (shown->text() == text) return shown;
+  }
+  return nullptr;
+}
+
+// Picks entry `index` the way a user does: open the list, move to the entry, press Enter.
+void pick(QComboBox* list, int index) {
+  list->showPopup();
+  QAbstractItemView* entries = list->view();
+  entries->setCurrentIndex(list->model()->index(index, 0));
+  QTest::keyClick(entries, Qt::Key_Return);
+}
+
+void set_security(MainPage& page, const Choice& security) {
+  page.wifi_security = security;
+  const bool eap = is_label(security, WifiSecurity::EAP);
+  page.eap_method = eap ? Choice(std::string(EapMethod::PEAP)) : std::nullopt;
+  page.eap_auth_method = eap ? Choice(std::string(EapAuthMethod::AUTOMATIC)) : std::nullopt;
+  page.eap_server_side_check = eap ? Choice(std::string(EapServerSideCheck::DEFAULT_CHECK_SERVER)) : std::nullopt;
+}
+
+const QStringList EAP_INPUTS{"Account Identity", "Account Identity Password"};
+const QStringList EAP_LISTS{"Please select the EAP method.", "Please select the EAP Phase 2 Authentication method.",
+                            "Please select if a server side certificate check is required."};
+const QString PEAP_QUESTION =
+    "Is the PEAP identity and password the same as the Chromebook enrolment service account and password?";
+const QString SECURITY_LIST = "Please select the required WI-FI network security method.";
+const QString PROXY_LIST = "Please select the required Proxy Connection Type.";
+
+}  // namespace
+
+class MainPageViewTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::vector<AppMessage> sent_;
+  std::optional<MainPage> page_;
+  std::unique_ptr<MainPageView> view_;
+
+  MainPageView& view() { return *view_; }
+  bool shown(QWidget* widget) { return widget && widget->isVisibleTo(view_.get()); }
+  void render() { view_->render(*page_); }
+
+ private slots:
+  void init() {
+    sent_.clear();
+    page_.emplace(make_status_channel().first);
+    view_ = std::make_unique<MainPageView>([this](AppMessage m) { sent_.push_back(std::move(m)); }, support_settings());
+    view_->resize(1024, 768);
+    render();
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+  }
+  void cleanup() { view_.reset(); }
+
+  void security_choice_decides_rows_data() {
+    QTest::addColumn<QString>("security");
+    QTest::addColumn<bool>("password_shown");
+    QTest::addColumn<bool>("eap_shown");
+    QTest::newRow("None") << "None" << false << false;
+    QTest::newRow("WEP") << "WEP" << true << false;
+    QTest::newRow("PSK") << "PSK (WPA Or RSN)" << true << false;
+    QTest::newRow("EAP") << "EAP" << false << true;
+    QTest::newRow("no choice") << NO_CHOICE << false << false;
+  }
+  void security_choice_decides_rows() {
+    QFETCH(QString, security);
+    QFETCH(bool, password_shown);
+    QFETCH(bool, eap_shown);
+    set_security(*page_, choice_of(security));
+    render();
+
+    QComboBox* list = named<QComboBox>(view(), SECURITY_LIST);
+    QVERIFY(list);
+    QCOMPARE(list->currentText(), security.isNull() ? QString() : security);
+    if (security.isNull()) QCOMPARE(list->currentIndex(), -1);
+    QVERIFY(shown(input(view(), "WI-FI SSID")));
+    QCOMPARE(shown(input(view(), "WI-FI Password")), password_shown);
+    QCOMPARE(shown(label(view(), "Enter the WI-FI password for the WI-FI SSID entered above.")), password_shown);
+    for (const QString& name : EAP_INPUTS) QCOMPARE(shown(input(view(), name)), eap_shown);
+    for (const QString& name : EAP_LISTS) QCOMPARE(shown(named<QComboBox>(view(), name)), eap_shown);
+    QCOMPARE(shown(named<QCheckBox>(view(), PEAP_QUESTION)), eap_shown);
+    QCOMPARE(shown(label(view(), "This version of Brightpass only allows for an EAP method of PEAP")), eap_shown);
+    if (eap_shown) {
+      QCOMPARE(named<QComboBox>(view(), EAP_LISTS[0])->currentText(), QString("PEAP"));
+      QCOMPARE(named<QComboBox>(view(), EAP_LISTS[1])->currentText(), QString("Automatic"));
+      QCOMPARE(named<QComboBox>(view(), EAP_LISTS[2])->currentText(), QString("Default - Check Server"));
+    }
+  }
+
+  void eap_lists_without_choice_show_nothing() {
+    set_security(*page_, std::string(WifiSecurity::EAP));
+    render();
+    page_->eap_auth_method.reset();
+    render();
+    QComboBox* list = named<QComboBox>(view(), EAP_LISTS[1]);
+    QCOMPARE(list->currentIndex(), -1);
+    QCOMPARE(list->currentText(), QString());
+  }
+
+  void proxy_choice_decides_rows_data() {
+    QTest::addColumn<QString>("proxy");
+    QTest::addColumn<bool>("url_shown");
+    QTest::addColumn<bool>("manual_shown");
+    QTest::newRow("direct") << "Direct Internet connection" << false << false;
+    QTest::newRow("automatic") << "Automatic proxy configuration" << true << false;
+    QTest::newRow("auto-discovery") << "Web proxy auto-discovery" << false << false;
+    QTest::newRow("manual") << "Manual proxy configuration" << false << true;
+    QTest::newRow("no choice") << NO_CHOICE << false << false;
+  }
+  void proxy_choice_decides_rows() {
+    QFETCH(QString, proxy);
+    QFETCH(bool, url_shown);
+    QFETCH(bool, manual_shown);
+    page_->proxy_connection_type = choice_of(proxy);
+    page_->proxy_manual_port = "8080";
+    render();
+
+    QComboBox* list = named<QComboBox>(view(), PROXY_LIST);
+    QVERIFY(list);
+    QCOMPARE(list->currentText(), proxy.isNull() ? QString() : proxy);
+    QCOMPARE(shown(input(view(), "Auto Configuration URL")), url_shown);
+    QCOMPARE(shown(label(view(), "Please enter the Auto Configuration URL.")), url_shown);
+    QCOMPARE(shown(input(view(), "Proxy address")), manual_shown);
+    QCOMPARE(shown(input(view(), "Proxy port")), manual_shown);
+    QCOMPARE(shown(label(view(), "Please enter the Proxy and port details.")), manual_shown);
+    QCOMPARE(input(view(), "Proxy port")->text(), QString("8080"));
+  }
+
+  void flags_decide_save_buttons_data() {
+    QTest::addColumn<bool>("device_flashed");
+    QTest::addColumn<bool>("keep_values");
+    QTest::addColumn<bool>("flash_next_shown");
+    QTest::newRow("neither") << false << false << false;
+    QTest::newRow("keep values only") << false << true << false;
+    QTest::newRow("flashed only") << true << false << false;
+    QTest::newRow("both") << true << true << true;
+  }
+  void flags_decide_save_buttons() {
+    QFETCH(bool, device_flashed);
+    QFETCH(bool, keep_values);
+    QFETCH(bool, flash_next_shown);
+    page_->device_flashed = device_flashed;
+    page_->keep_values = keep_values;
+    page_->save_button_label = std::string(CONFIG_SAVED_LABEL);
+    render();
+
+    QPushButton* save = named<QPushButton>(view(), "Config Saved!");
+    QVERIFY(save);
+    QCOMPARE(save->text(), QString("Config Saved!"));
+    QCOMPARE(save->isEnabled(), !flash_next_shown);
+    QCOMPARE(shown(named<QPushButton>(view(), "Flash Next Brightpass Device")), flash_next_shown);
+    QCOMPARE(named<QCheckBox>(view(), "Flash multiple Brightpass USB devices with this configuration.")->isChecked(),
+             keep_values);
+  }
+
+  void only_password_inputs_are_masked() {
+    const QStringList masked{"WI-FI Password", "Account Identity Password", "Service Password"};
+    const QStringList clear{"WI-FI SSID",    "Account Identity", "Auto Configuration URL", "Proxy address",
+                            "Proxy port",    "Service Email"};
+    const auto inputs = view().findChildren<QLineEdit*>();
+    QCOMPARE(inputs.size(), masked.size() + clear.size());
+    for (QLineEdit* edit : inputs) {
+      QVERIFY2(masked.contains(edit->placeholderText()) || clear.contains(edit->placeholderText()),
+               qPrintable(edit->placeholderText()));
+      QCOMPARE(edit->accessibleName(), edit->placeholderText());
+      const bool secret = masked.contains(edit->placeholderText());
+      QCOMPARE(edit->echoMode(), secret ? QLineEdit::Password : QLineEdit::Normal);
+    }
+    page_->service_password = "hunter2";
+    render();
+    QVERIFY(!input(view(), "Service Password")->displayText().contains("hunter2"));
+  }
+
+  void typing_sends_the_whole_text_data() {
+    QTest::addColumn<QString>("placeholder");
+    QTest::addColumn<QString>("security");
+    QTest::addColumn<QString>("proxy");
+    QTest::addColumn<PageMessage>("expected");
+    const QString direct = "Direct Internet connection";
+    QTest::newRow("ssid") << "WI-FI SSID" << "None" << direct << PageMessage{WifiSsidChanged{"Net42"}};
+    QTest::newRow("wifi password") << "WI-FI Password" << "WEP" << direct
+                                   << PageMessage{WifiPasswordChanged{"Net42"}};
+    QTest::newRow("identity") << "Account Identity" << "EAP" << direct
+                              << PageMessage{EapAccountIdentityChanged{"Net42"}};
+    QTest::newRow("identity password") << "Account Identity Password" << "EAP" << direct
+                                       << PageMessage{EapAccountIdentityPasswordChanged{"Net42"}};
+    QTest::newRow("url") << "Auto Configuration URL" << "None" << "Automatic proxy configuration"
+                         << PageMessage{ProxyAutoConfigUrlChanged{"Net42"}};
+    QTest::newRow("address") << "Proxy address" << "None" << "Manual proxy configuration"
+                             << PageMessage{ProxyManualAddressChanged{"Net42"}};
+    QTest::newRow("port") << "Proxy port" << "None" << "Manual proxy configuration"
+                          << PageMessage{ProxyManualPortChanged{"Net42"}};
+    QTest::newRow("email") << "Service Email" << "None" << direct << PageMessage{ServiceEmailChanged{"Net42"}};
+    QTest::newRow("service password") << "Service Password" << "None" << direct
+                                      << PageMessage{ServicePasswordChanged{"Net42"}};
+  }
+  void typing_sends_the_whole_text() {
+    QFETCH(QString, placeholder);
+    QFETCH(QString, security);
+    QFETCH(QString, proxy);
+    QFETCH(PageMessage, expected);
+    set_security(*page_, choice_of(security));
+    page_->proxy_connection_type = choice_of(proxy);
+    for (std::string* text : {&page_->wifi_ssid, &page_->wifi_password, &page_->eap_account_identity,
+                              &page_->eap_account_identity_password, &page_->proxy_auto_config_url,
+                              &page_->proxy_manual_address, &page_->proxy_manual_port, &page_->service_email,
+                              &page_->service_password}) {
+      *text = "Net";
+    }
+    render();
+    QLineEdit* edit = input(view(), placeholder);
+    QVERIFY(shown(edit));
+    edit->end(false);
+
+    QTest::keyClicks(edit, "42");
+
+    // One message per keystroke, each carrying everything the input holds.
+    QCOMPARE(sent_.size(), std::size_t{2});
+    QVERIFY2(sent_.back() == AppMessage{expected}, qPrintable(describe(sent_)));
+  }
+
+  void picking_an_entry_sends_its_label_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<PageMessage>("expected");
+    QTest::newRow("security") << SECURITY_LIST << 2 << PageMessage{WifiSecurityUpdated{"PSK (WPA Or RSN)"}};
+    QTest::newRow("method") << EAP_LISTS[0] << 0 << PageMessage{EapMethodUpdated{"PEAP"}};
+    QTest::newRow("auth") << EAP_LISTS[1] << 2 << PageMessage{EapAuthMethodUpdated{"MSCHAPv2"}};
+    QTest::newRow("check") << EAP_LISTS[2] << 1 << PageMessage{EapServerSideCheckUpdated{"Do Not Check"}};
+    QTest::newRow("proxy") << PROXY_LIST << 2 << PageMessage{ProxyConnectionTypeUpdated{"Web proxy auto-discovery"}};
+  }
+  void picking_an_entry_sends_its_label() {
+    QFETCH(QString, list);
+    QFETCH(int, index);
+    QFETCH(PageMessage, expected);
+    set_security(*page_, std::string(WifiSecurity::EAP));
+    render();
+    QComboBox* choices = named<QComboBox>(view(), list);
+    QVERIFY(shown(choices));
+
+    pick(choices, index);
+
+    QVERIFY2(sent_ == std::vector<AppMessage>{expected}, qPrintable(describe(sent_)));
+  }
+
+  void picking_from_a_list_without_choice() {
+    page_->wifi_security.reset();
+    render();
+    pick(named<QComboBox>(view(), SECURITY_LIST), 1);
+    QVERIFY2(sent_ == std::vector<AppMessage>{PageMessage{WifiSecurityUpdated{"WEP"}}}, qPrintable(describe(sent_)));
+  }
+
+  void check_boxes_send_their_new_state_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<PageMessage>("ticked");
+    QTest::addColumn<PageMessage>("unticked");
+    QTest::newRow("peap") << PEAP_QUESTION << PageMessage{PeapIdentitySameAsServiceAccountToggled{true}}
+                          << PageMessage{PeapIdentitySameAsServiceAccountToggled{false}};
+    QTest::newRow("sso") << "This domain uses ADFS for Single Sign On access." << PageMessage{SSOToggled{true}}
+                         << PageMessage{SSOToggled{false}};
+    QTest::newRow("keep values") << "Flash multiple Brightpass USB devices with this configuration."
+                                 << PageMessage{KeepValuesToggled{true}} << PageMessage{KeepValuesToggled{false}};
+  }
+  void check_boxes_send_their_new_state() {
+    QFETCH(QString, name);
+    QFETCH(PageMessage, ticked);
+    QFETCH(PageMessage, unticked);
+    set_security(*page_, std::string(WifiSecurity::EAP));
+    render();
+    QCheckBox* box = named<QCheckBox>(view(), name);
+    QVERIFY(shown(box));
+    QLabel* caption = label(view(), name);
+    QVERIFY(shown(caption));
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    // The page's answer: the state now holds the flag, and rendering it changes nothing.
+    page_->peap_identity_same_as_service_account = page_->sso = page_->keep_values = true;
+    render();
+    QTest::mouseClick(caption, Qt::LeftButton);
+
+    QVERIFY2((sent_ == std::vector<AppMessage>{ticked, unticked}), qPrintable(describe(sent_)));
+  }
+
+  void buttons_send_their_message_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<PageMessage>("expected");
+    QTest::newRow("save") << "Save" << PageMessage{SaveButtonPressed{}};
+    QTest::newRow("clear") << "Clear" << PageMessage{ClearButtonPressed{}};
+    QTest::newRow("website") << "https://help.example/brightpass" << PageMessage{SupportWebsiteButtonPressed{}};
+    QTest::newRow("email") << "help@help.example" << PageMessage{EmailSupportButtonPressed{}};
+  }
+  void buttons_send_their_message() {
+    QFETCH(QString, name);
+    QFETCH(PageMessage, expected);
+    QPushButton* button = named<QPushButton>(view(), name);
+    QVERIFY(shown(button));
+    QCOMPARE(button->text(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY2(sent_ == std::vector<AppMessage>{expected}, qPrintable(describe(sent_)));
+  }
+
+  void next_device_saves_from_its_button_and_enter_only() {
+    page_->device_flashed = page_->keep_values = true;
+    render();
+    QPushButton* save = named<QPushButton>(view(), "Save");
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY2(sent_.empty(), qPrintable(describe(sent_)));
+
+    QTest::mouseClick(named<QPushButton>(view(), "Flash Next Brightpass Device"), Qt::LeftButton);
+    QTest::keyClick(input(view(), "Service Password"), Qt::Key_Return);
+    const std::vector<AppMessage> expected{PageMessage{SaveButtonPressed{}}, PageMessage{SaveButtonPressed{}}};
+    QVERIFY2(sent_ == expected, qPrintable(describe(sent_)));
+  }
+
+  void enter_in_other_inputs_sends_nothing() {
+    QTest::keyClick(input(view(), "Service Email"), Qt::Key_Return);
+    QTest::keyClick(input(view(), "WI-FI SSID"), Qt::Key_Return);
+    QVERIFY2(sent_.empty(), qPrintable(describe(sent_)));
+  }
+
+  void render_never_sends_messages() {
+    QLineEdit* ssid = input(view(), "WI-FI SSID");
+    ssid->setFocus();
+    std::vector<MainPage> states;
+    MainPage& full = states.emplace_back(*page_);
+    full.wifi_ssid = "Office";
+    set_security(full, std::string(WifiSecurity::EAP));
+    full.eap_auth_method = std::string(EapAuthMethod::EAP_MD5);
+    full.eap_account_identity = "radius";
+    full.eap_account_identity_password = "secret";
+    full.proxy_connection_type = std::string(ProxyConnectionType::MANUAL);
+    full.proxy_manual_address = "10.0.0.1";
+    full.proxy_manual_port = "";
+    full.service_email = "a@b.example";
+    full.service_password = "pw";
+    full.sso = full.keep_values = full.device_flashed = full.peap_identity_same_as_service_account = true;
+    full.save_button_label = std::string(CONFIG_SAVED_LABEL);
+    full.status = "Writing to EEPROM";
+    MainPage& wep = states.emplace_back(full);
+    set_security(wep, std::string(WifiSecurity::WEP));
+    wep.wifi_password = "key";
+    wep.proxy_connection_type.reset();
+    MainPage& empty = states.emplace_back(wep);
+    empty.wifi_security.reset();
+    empty.proxy_connection_type = std::string(ProxyConnectionType::AUTOMATIC);
+    states.emplace_back(*page_);
+
+    for (const MainPage& state : states) view().render(state);
+
+    QVERIFY2(sent_.empty(), qPrintable(describe(sent_)));
+    QCOMPARE(ssid->text(), QString());
+  }
+
+  void render_keeps_the_cursor_where_the_text_is_unchanged() {
+    page_->wifi_ssid = "Classroom";
+    render();
+    QLineEdit* ssid = input(view(), "WI-FI SSID");
+    ssid->setFocus();
+    ssid->setCursorPosition(5);
+
+    // The user types in the middle; the page takes the new text and the tree is rendered again,
+    // as after every message.
+    QTest::keyClicks(ssid, "-");
+    page_->wifi_ssid = "Class-room";
+    page_->status = "something else changed";
+    render();
+    QCOMPARE(ssid->text(), QString("Class-room"));
+    QCOMPARE(ssid->cursorPosition(), 6);
+
+    ssid->setSelection(0, 5);
+    render();
+    QCOMPARE(ssid->selectedText(), QString("Class"));
+
+    // A text the page replaced (a refused edit, a Clear) is shown.
+    page_->wifi_ssid = "Other";
+    render();
+    QCOMPARE(ssid->text(), QString("Other"));
+  }
+
+  void fixed_texts_are_shown_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("app version") << "App Version 1.4.5";
+    QTest::newRow("device version") << "Device Version 1.2.0";
+    QTest::newRow("preparation")
+        << "For the Brightpass to work, please ensure that your Chromebooks:\n- Has no user signed in\n- Has been "
+           "updated to the latest version of ChromeOS\n- Has been powerwashed.\n\nIt should be at the \"Welcome to "
+           "your Chromebook\" accessibility screen.";
+    QTest::newRow("support") << "If you require support with your Brightpass device or this app:";
+    QTest::newRow("site") << "Please visit our site at";
+    QTest::newRow("mail") << "Or email us at";
+    QTest::newRow("introduction")
+        << "This App allows you to update the configuration on the Brightpass USB device which you can use to enrol "
+           "or re-enrol a Chromebook to your preferred Google Workspace Tenant.";
+    QTest::newRow("not connected") << "Before proceeding, ensure the Brightpass is not yet connected to this Device.";
+    QTest::newRow("wifi heading") << "WI-FI NETWORK CONFIGURATION";
+    QTest::newRow("proxy heading") << "PROXY CONNECTION CONFIGURATION";
+    QTest::newRow("enrolment heading") << "CHROMEBOOK ENROLMENT ACCOUNT";
+    QTest::newRow("owner") << QString::fromUtf8(OWNER_NOTICE.data(), OWNER_NOTICE.size());
+  }
+  void fixed_texts_are_shown() {
+    QFETCH(QString, text);
+    QVERIFY2(shown(label(view(), text)), qPrintable(text));
+  }
+
+  void page_texts_are_shown_as_they_are() {
+    page_->save_button_label = "Anything, even this";
+    page_->status = "Waiting 3 seconds for Brightpass to register on port COM7.";
+    render();
+    QVERIFY(shown(named<QPushButton>(view(), "Anything, even this")));
+    QVERIFY(shown(label(view(), "Waiting 3 seconds for Brightpass to register on port COM7.")));
+  }
+
+  void missing_support_settings_leave_their_links_out() {
+    Settings website_only;
+    website_only.support_website_url = "https://help.example";
+    MainPageView partial([](AppMessage) {}, website_only);
+    QVERIFY(named<QPushButton>(partial, "https://help.example"));
+    QVERIFY(!label(partial, "Or email us at"));
+    MainPageView none([](AppMessage) {}, Settings{});
+    QVERIFY(!label(none, "If you require support with your Brightpass device or this app:"));
+  }
+
+  void only_text_inputs_take_the_tab_focus() {
+    for (QWidget* widget : view().findChildren<QWidget*>()) {
+      // A list's open drop-down is a window of its own, outside the tab chain.
+      if (widget->window() != view_.get()) continue;
+      if (widget->focusPolicy() & Qt::TabFocus) {
+        QVERIFY2(qobject_cast<QLineEdit*>(widget), widget->metaObject()->className());
+      }
+    }
+  }
+
+  // Shares, gaps and widths, measured on a window wide enough for the form's 900-pixel cap.
+  void layout_follows_its_shares() {
+    set_security(*page_, std::string(WifiSecurity::EAP));
+    page_->proxy_connection_type = std::string(ProxyConnectionType::MANUAL);
+    render();
+    view().resize(2020, 900);
+    QApplication::processEvents();
+    const auto left = [this](QWidget* w) { return w->mapTo(view_.get(), QPoint(0, 0)).x(); };
+    const auto near = [](int actual, double expected) { return std::abs(actual - expected) <= 1.5; };
+
+    QScrollArea* form = nullptr;
+    QScrollArea* information = nullptr;
+    for (QScrollArea* area : view().findChildren<QScrollArea*>()) {
+      (area->isAncestorOf(input(view(), "WI-FI SSID")) ? form : information) = area;
+    }
+    QVERIFY(form && information);
+    QVERIFY(near(information->width(), 2000 * 2 / 5.0));
+    QCOMPARE(left(form), information->width() + 20);
+    QCOMPARE(form->width(), 900);
+
+    // Pattern A: four fifths of a section, which is half the form past its 50-pixel padding.
+    const double section = (form->viewport()->width() - 50) / 2.0;
+    QLineEdit* ssid = input(view(), "WI-FI SSID");
+    QVERIFY2(near(ssid->width(), section * 4 / 5), qPrintable(QString::number(ssid->width())));
+    QCOMPARE(left(ssid), left(form) + 50);
+    QLineEdit* identity = input(view(), "Account Identity");
+    QCOMPARE(left(identity), left(ssid) + 20);
+    QVERIFY(near(identity->width(), (section - 20) * 4 / 5));
+    QLineEdit* address = input(view(), "Proxy address");
+    QLineEdit* port = input(view(), "Proxy port");
+    QVERIFY(near(address->width(), section * 2 / 5));
+    QCOMPARE(left(port), left(address) + address->width());
+    // Pattern B: the middle six ninths of the form.
+    QLineEdit* email = input(view(), "Service Email");
+    QVERIFY(near(email->width(), section * 2 * 6 / 9));
+    QVERIFY(near(left(email) - left(ssid), section * 2 / 9));
+
+    // A narrow window narrows the form area to its panel instead of cutting it.
+    view().resize(900, 700);
+    QApplication::processEvents();
+    QVERIFY(form->width() < 900);
+    QVERIFY(left(form) + form->width() <= view().width());
+  }
+};
+
+QTEST_MAIN(MainPageViewTest)
+#include "test_main_page_view.moc"
