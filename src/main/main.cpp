@@ -11,8 +11,11 @@
 #include "main/settings.hpp"
 #include "main/status_channel.hpp"
 #include "main/theme.hpp"
+#include "main/update_offer.hpp"
+#include "main/update_startup.hpp"
 #include "pages/main_page/main_page_screen.hpp"
 #include "platform/current_executable.hpp"
+#include "platform/http.hpp"
 
 namespace {
 
@@ -30,6 +33,7 @@ void startup_message_handler(QtMsgType type, const QMessageLogContext&, const QS
 int main(int argc, char** argv) {
   using namespace brightpass;
   route_terminate_to_fault_handler();
+  http_global_init();  // before any thread exists
 
   const auto executable = current_executable_path();
   const Settings settings =
@@ -44,6 +48,10 @@ int main(int argc, char** argv) {
   const QtMessageHandler previous_handler = qInstallMessageHandler(startup_message_handler);
   QApplication application(argc, argv);
   apply_theme(application);
+
+  // Asks the update service before the window opens; an accepted update installs on its own
+  // thread and reports through the status channel.
+  run_startup_update(settings, executable, sender, offer_update);
 
   App app(std::move(sender), std::move(receiver),
           [&](StatusSender page_sender, MessageSink sink) {

@@ -11,6 +11,7 @@
 #include "main/detached_thread.hpp"
 #include "main/fault.hpp"
 #include "platform/current_executable.hpp"
+#include "platform/question_box.hpp"
 
 namespace brightpass {
 
@@ -45,8 +46,7 @@ void QtPageEffects::show_notice(std::string_view title, std::string_view text) {
 }
 
 bool QtPageEffects::ask_question(std::string_view title, std::string_view text) {
-  QMessageBox box(QMessageBox::Information, q(title), q(text), QMessageBox::Yes | QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  return ask_question_box(title, text);
 }
 
 std::expected<LaunchOutcome, std::string> QtPageEffects::launch_uri(const std::string& uri) {

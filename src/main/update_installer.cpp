@@ -1,0 +1,142 @@
+#include "main/update_installer.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include "functions/self_updater/update_package.hpp"
+#include "platform/http.hpp"
+#include "platform/replace_executable.hpp"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace brightpass {
+
+namespace {
+
+std::string errno_text(int code) { return std::generic_category().message(code); }
+
+// The download file, created or emptied on opening. Errors are the system's descriptions.
+class DownloadFile {
+ public:
+  static std::expected<DownloadFile, std::string> create(const std::filesystem::path& path) {
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file) return std::unexpected(errno_text(errno));
+    return DownloadFile(file);
+#else
+    // Not through a symbolic link: whoever can write to the working directory must not be able
+    // to point the download at another file of the user's and have it overwritten.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return std::unexpected(errno_text(errno));
+    return DownloadFile(fd);
+#endif
+  }
+
+  DownloadFile(DownloadFile&& other) noexcept : handle_(std::exchange(other.handle_, CLOSED)) {}
+  DownloadFile& operator=(DownloadFile&&) = delete;
+  ~DownloadFile() { (void)close(); }
+
+  std::expected<void, std::string> write_all(std::string_view bytes) {
+#ifdef _WIN32
+    if (std::fwrite(bytes.data(), 1, bytes.size(), handle_) != bytes.size()) return std::unexpected(errno_text(errno));
+#else
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(handle_, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return std::unexpected(errno_text(written < 0 ? errno : EIO));
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+#endif
+    return {};
+  }
+
+  // Buffered bytes may fail only here, so closing is part of writing.
+  std::expected<void, std::string> close() {
+    if (handle_ == CLOSED) return {};
+#ifdef _WIN32
+    const bool failed = std::fclose(std::exchange(handle_, CLOSED)) != 0;
+#else
+    const bool failed = ::close(std::exchange(handle_, CLOSED)) != 0;
+#endif
+    if (failed) return std::unexpected(errno_text(errno));
+    return {};
+  }
+
+ private:
+#ifdef _WIN32
+  using Handle = std::FILE*;
+  static constexpr Handle CLOSED = nullptr;
+#else
+  using Handle = int;
+  static constexpr Handle CLOSED = -1;
+#endif
+  explicit DownloadFile(Handle handle) : handle_(handle) {}
+  Handle handle_;
+};
+
+std::string download_failed(std::string_view description) {
+  return std::string(DOWNLOAD_FAILED_PREFIX) + std::string(description);
+}
+
+std::string update_failed(std::string_view description) {
+  return std::string(UPDATE_FAILED_PREFIX) + std::string(description);
+}
+
+}  // namespace
+
+std::string run_update_installation(const UpdateInstallation& installation) {
+  // 1, 2: the request. The HTTP helper reads the body together with the reply, so a body that
+  // cannot be read is known here but reported in its place, after the file is created (4).
+  auto reply = http_request({.url = installation.base_url + std::string(UPDATE_DOWNLOAD_PATH),
+                             .timeout = installation.timeout,
+                             .max_body_bytes = installation.max_download_bytes});
+  if (!reply && reply.error().kind == HttpFailure::NoReply) return download_failed(reply.error().message);
+  if (reply && (reply->status < 200 || reply->status > 299)) {
+    return download_failed("HTTP status " + std::to_string(reply->status));
+  }
+
+  // 3
+  auto file = DownloadFile::create(installation.download_file);
+  if (!file) return download_failed(file.error());
+  // 4
+  if (!reply) return download_failed("Failed to get bytes");
+  const std::string body = std::move(reply->body);
+  // 5, 6
+  if (auto written = file->write_all(body); !written) return download_failed("Failed to copy file: " + written.error());
+  if (auto closed = file->close(); !closed) return download_failed("Failed to copy file: " + closed.error());
+
+  // 7
+  std::error_code error;
+  (void)std::filesystem::file_size(installation.download_file, error);
+  if (error) return update_failed("File does not exist");
+
+  // 8: the bytes in memory are the ones checked and the ones installed.
+  const auto build = verify_update_package(body, installation.public_key, installation.own_version);
+  if (!build) return update_failed(update_package_refusal_text(build.error()));
+
+  // 9
+  if (!installation.executable) return update_failed("Failed to update app: " + installation.executable.error());
+  if (auto replaced = replace_executable(*installation.executable, build->executable); !replaced) {
+    return update_failed("Failed to update app: " + replaced.error());
+  }
+
+  // 10
+  if (!std::filesystem::remove(installation.download_file, error) || error) {
+    return update_failed("Failed to delete old file: " + (error ? error.message() : errno_text(ENOENT)));
+  }
+
+  // 11
+  return std::string(UPDATE_COMPLETE);
+}
+
+void install_update(const UpdateInstallation& installation, StatusSender sender) {
+  const std::string text = run_update_installation(installation);
+  (void)sender.send(text);
+}
+
+}  // namespace brightpass

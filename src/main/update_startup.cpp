@@ -1,0 +1,34 @@
+#include "main/update_startup.hpp"
+
+#include <system_error>
+
+#include "functions/self_updater/version_check.hpp"
+#include "main/detached_thread.hpp"
+#include "main/fault.hpp"
+#include "main/update_installer.hpp"
+
+namespace brightpass {
+
+bool run_startup_update(const Settings& settings, const std::expected<std::filesystem::path, std::string>& executable,
+                        const StatusSender& sender, const std::function<bool()>& offer,
+                        std::chrono::milliseconds timeout) {
+  if (!settings.update_base_url) return false;
+  const auto newer = check_for_update({.base_url = *settings.update_base_url, .timeout = timeout});
+  if (!newer || !*newer) return false;  // a failed check is dropped without a word
+  if (!offer()) return false;
+
+  UpdateInstallation installation{.base_url = *settings.update_base_url,
+                                  .executable = executable,
+                                  .public_key = settings.update_public_key,
+                                  .timeout = timeout};
+  try {
+    spawn_detached([installation = std::move(installation), sender = StatusSender(sender)]() mutable {
+      install_update(installation, std::move(sender));
+    });
+  } catch (const std::system_error& e) {
+    panic(std::string("Failed to start the update installer: ") + e.what());
+  }
+  return true;
+}
+
+}  // namespace brightpass

@@ -1,0 +1,140 @@
+#include "platform/replace_executable.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace brightpass {
+
+namespace {
+
+std::unexpected<std::string> system_error_text(int code) {
+  return std::unexpected(std::system_category().message(code));
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+std::expected<void, std::string> write_new_file(const std::filesystem::path& file, std::string_view bytes) {
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return system_error_text(static_cast<int>(GetLastError()));
+  DWORD error = 0;
+  while (!bytes.empty() && error == 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) {
+      error = GetLastError();
+      if (error == 0) error = ERROR_WRITE_FAULT;
+      break;
+    }
+    bytes.remove_prefix(written);
+  }
+  if (error == 0 && !FlushFileBuffers(handle)) error = GetLastError();
+  if (!CloseHandle(handle) && error == 0) error = GetLastError();
+  if (error != 0) {
+    DeleteFileW(file.c_str());
+    return system_error_text(static_cast<int>(error));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> replace_executable(const std::filesystem::path& executable,
+                                                    std::string_view new_executable) {
+  std::filesystem::path incoming = executable;
+  incoming += L".new";
+  if (auto written = write_new_file(incoming, new_executable); !written) return written;
+
+  // The old build of an earlier update may still lie aside, or still run (then it cannot be
+  // deleted and a further name is taken).
+  std::filesystem::path aside;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    aside = executable;
+    aside += attempt == 0 ? std::wstring(L".old") : L".old" + std::to_wstring(attempt);
+    DeleteFileW(aside.c_str());
+    if (MoveFileExW(executable.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      error = 0;
+      break;
+    }
+    error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+  }
+  if (error != 0) {
+    DeleteFileW(incoming.c_str());
+    return system_error_text(static_cast<int>(error));
+  }
+
+  if (!MoveFileExW(incoming.c_str(), executable.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
+    MoveFileExW(aside.c_str(), executable.c_str(), MOVEFILE_WRITE_THROUGH);
+    DeleteFileW(incoming.c_str());
+    return system_error_text(static_cast<int>(error));
+  }
+  // Refused while this process runs from it; the next update removes it then.
+  DeleteFileW(aside.c_str());
+  return {};
+}
+
+#else
+
+std::expected<void, std::string> replace_executable(const std::filesystem::path& executable,
+                                                    std::string_view new_executable) {
+  // The file itself is replaced, not a symbolic link that leads to it.
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(executable, error);
+  if (error) return std::unexpected(error.message());
+  struct stat info {};
+  if (::stat(target.c_str(), &info) != 0) return system_error_text(errno);
+
+  std::string incoming = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
+  int fd = ::mkostemp(incoming.data(), O_CLOEXEC);
+  if (fd < 0) return system_error_text(errno);
+  const auto fail = [&](int code) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(incoming.c_str());
+    return system_error_text(code);
+  };
+
+  // Only the permission bits: set-user-ID and the like do not carry over to a downloaded file.
+  if (::fchmod(fd, info.st_mode & 0777) != 0) return fail(errno);
+  while (!new_executable.empty()) {
+    const ssize_t written = ::write(fd, new_executable.data(), new_executable.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return fail(written < 0 ? errno : EIO);
+    new_executable.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail(errno);
+  if (::rename(incoming.c_str(), target.c_str()) != 0) return fail(errno);
+
+  // Makes the rename itself survive a power cut; the replacement has happened either way.
+  const int directory = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+  return {};
+}
+
+#endif
+
+}  // namespace brightpass

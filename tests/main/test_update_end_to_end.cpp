@@ -1,0 +1,160 @@
+// The update from end to end, with the real app: a copy of the built executable in a temporary
+// directory, its brightpass.ini pointing at a stand-in update service on 127.0.0.1, run
+// offscreen with its question boxes answered Yes by the test builds' answering hook.
+//
+// Always checked: the offer is answered, the signed package is downloaded and verified, the
+// copy is replaced by the new build, which runs, and no download file is left. When this build
+// of the app contains the page's restart question, the test follows on: the restart question is
+// answered, the app ends with status 0 and the new build records its start.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "main/update_installer.hpp"
+#include "package_signing.hpp"
+#include "platform/question_box.hpp"
+#include "update_test_files.hpp"
+
+extern char** environ;
+
+namespace brightpass {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view NEWER = "9999.0.0";
+// The page's restart question; its presence in the executable tells whether the restart is built.
+constexpr std::string_view RESTART_QUESTION =
+    "An update was installed. Would you like to restart the app to apply the changes?";
+
+// The new build: records every start beside itself, with its first argument or "restarted".
+std::string new_build() {
+  return "#!/bin/sh\necho \"" + std::string(NEWER) + " ${1:-restarted}\" >> \"$(dirname \"$0\")/started\"\n";
+}
+
+// Polls until `done` holds or the deadline passes; the deadline only bounds a failing run.
+bool eventually(const std::function<bool()>& done, std::chrono::seconds deadline) {
+  const auto until = Clock::now() + deadline;
+  while (!done()) {
+    if (Clock::now() > until) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// The app as a child process; killed if the test ends while it still runs.
+class AppProcess {
+ public:
+  AppProcess(const fs::path& program, const fs::path& directory, const fs::path& log) {
+    std::vector<std::string> variables;
+    for (char** v = environ; *v; ++v) {
+      const std::string_view entry(*v);
+      if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with(TEST_AUTO_ANSWER_VARIABLE)) {
+        variables.emplace_back(entry);
+      }
+    }
+    variables.emplace_back("QT_QPA_PLATFORM=offscreen");
+    variables.emplace_back(std::string(TEST_AUTO_ANSWER_VARIABLE) + "=yes");
+    std::vector<char*> envp;
+    for (auto& v : variables) envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    spawned_ = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~AppProcess() {
+    if (running()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool spawned() const { return spawned_; }
+  bool running() {
+    if (!spawned_ || status_) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    return !status_;
+  }
+  std::optional<int> exit_status() {
+    running();
+    if (status_ && WIFEXITED(*status_)) return WEXITSTATUS(*status_);
+    return std::nullopt;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool spawned_ = false;
+  std::optional<int> status_;
+};
+
+TEST(UpdateEndToEnd, AcceptedOfferReplacesTheAppWithTheNewBuild) {
+  testing::TempDir dir;
+  const fs::path app = dir / "brightpass";
+  const fs::path download = dir / std::string(UPDATE_DOWNLOAD_FILE_NAME);
+  const fs::path started = dir / "started";
+  const fs::path log = dir / "app.log";
+  fs::copy_file(BRIGHTPASS_APP, app);
+  fs::permissions(app, fs::perms(0755));
+  const bool restart_built = testing::read_file(app).find(RESTART_QUESTION) != std::string::npos;
+
+  const auto keys = *release::make_update_key_pair();
+  testing::UpdateService service;
+  service.serve_version(std::string(NEWER));
+  service.serve_package(*release::sign_update_package(new_build(), NEWER, keys.secret_key));
+  testing::write_file(dir / "brightpass.ini", "update_base_url = " + service.base_url() +
+                                                  "\nupdate_public_key = " + keys.public_key_base64 + "\n");
+
+  AppProcess process(app, dir.path(), log);
+  ASSERT_TRUE(process.spawned());
+
+  const bool replaced = eventually(
+      [&] { return !process.running() || (testing::read_file(app) == new_build() && !fs::exists(download)); }, 90s);
+  ASSERT_TRUE(replaced && testing::read_file(app) == new_build())
+      << "the app was not replaced; app exit status " << process.exit_status().value_or(-1) << ", log:\n"
+      << testing::read_file(log);
+  EXPECT_NE(testing::read_file(log).find("answered Yes: Brightpass Update available"), std::string::npos)
+      << testing::read_file(log);
+  EXPECT_EQ(service.downloads, 1);
+  EXPECT_FALSE(fs::exists(download));
+  EXPECT_EQ(testing::mode_of(app), 0755u);
+
+  // The installed file runs as the new build.
+  ASSERT_EQ(std::system(("'" + app.string() + "' direct").c_str()), 0);
+  EXPECT_NE(testing::read_file(started).find(std::string(NEWER) + " direct\n"), std::string::npos);
+
+  if (!restart_built) {
+    std::cout << "This build has no restart question yet: the restart is not followed.\n";
+    return;
+  }
+  // "Update complete" reaches the page, which asks, starts the new build and closes the window.
+  ASSERT_TRUE(eventually([&] { return !process.running(); }, 60s))
+      << "the app did not end after the update; is its restart question answered through "
+         "ask_question_box? log:\n"
+      << testing::read_file(log);
+  EXPECT_EQ(process.exit_status(), 0) << testing::read_file(log);
+  EXPECT_NE(testing::read_file(log).find("answered Yes: Update complete"), std::string::npos)
+      << testing::read_file(log);
+  EXPECT_TRUE(eventually(
+      [&] { return testing::read_file(started).find(std::string(NEWER) + " restarted\n") != std::string::npos; },
+      30s))
+      << testing::read_file(started);
+}
+
+}  // namespace
+}  // namespace brightpass

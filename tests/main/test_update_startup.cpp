@@ -1,0 +1,96 @@
+#include "main/update_startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include "main/app_version.hpp"
+#include "package_signing.hpp"
+#include "update_test_files.hpp"
+
+namespace brightpass {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Newer than the app's own version, whatever that is today.
+constexpr std::string_view NEWER = "9999.0.0";
+
+// Start-up against a stand-in service, with a copy of "the executable" in a temporary directory
+// and the offer answered by the test.
+class StartupUpdate : public ::testing::Test {
+ protected:
+  StartupUpdate() {
+    keys = *release::make_update_key_pair();
+    testing::write_file(executable, testing::script_printing(APP_VERSION), 0755);
+    previous_directory = fs::current_path();
+    fs::current_path(dir.path());
+    service.serve_version(std::string(NEWER));
+    service.serve_package(*release::sign_update_package(testing::script_printing(NEWER), NEWER, keys.secret_key));
+    settings.update_base_url = service.base_url();
+    settings.update_public_key = keys.public_key_base64;
+  }
+  ~StartupUpdate() override { fs::current_path(previous_directory); }
+
+  bool run(bool answer) {
+    return run_startup_update(settings, executable, sender, [&] {
+      ++offers;
+      return answer;
+    });
+  }
+
+  testing::TempDir dir;
+  fs::path executable = dir / "brightpass";
+  fs::path previous_directory;
+  release::UpdateKeyPair keys;
+  testing::UpdateService service;
+  Settings settings;
+  std::pair<StatusSender, StatusReceiver> channel = make_status_channel();
+  StatusSender& sender = channel.first;
+  StatusReceiver& receiver = channel.second;
+  int offers = 0;
+};
+
+TEST_F(StartupUpdate, AcceptedOfferInstallsOnItsOwnThreadAndReportsThroughTheChannel) {
+  EXPECT_TRUE(run(true));
+  EXPECT_EQ(offers, 1);
+  EXPECT_EQ(receiver.receive(), "Update complete");  // blocks until the installer thread has sent it
+  EXPECT_EQ(testing::output_of(executable), std::string(NEWER) + "\n");
+  EXPECT_FALSE(fs::exists(dir / "brightpass_desktop_app.update"));
+  EXPECT_EQ(service.downloads, 1);
+}
+
+TEST_F(StartupUpdate, RefusedOfferDownloadsNothing) {
+  EXPECT_FALSE(run(false));
+  EXPECT_EQ(offers, 1);
+  EXPECT_EQ(service.downloads, 0);
+  EXPECT_EQ(receiver.try_receive(), std::nullopt);
+}
+
+TEST_F(StartupUpdate, NoNewerVersionOffersNothing) {
+  service.serve_version(std::string(APP_VERSION));
+  EXPECT_FALSE(run(true));
+  EXPECT_EQ(offers, 0);
+  EXPECT_EQ(service.downloads, 0);
+}
+
+TEST_F(StartupUpdate, FailedCheckIsDroppedQuietly) {
+  settings.update_base_url = "http://127.0.0.1:" + std::to_string(testing::refused_port());
+  EXPECT_FALSE(run(true));
+  EXPECT_EQ(offers, 0);
+  EXPECT_EQ(receiver.try_receive(), std::nullopt);
+
+  testing::SilentServer silent;
+  settings.update_base_url = silent.base_url();
+  EXPECT_FALSE(run_startup_update(settings, executable, sender, [] { return true; }, 200ms));
+  EXPECT_EQ(receiver.try_receive(), std::nullopt);
+}
+
+TEST_F(StartupUpdate, WithoutAServiceAddressNothingIsAsked) {
+  settings.update_base_url.reset();
+  EXPECT_FALSE(run(true));
+  EXPECT_EQ(offers, 0);
+  EXPECT_EQ(service.downloads, 0);
+}
+
+}  // namespace
+}  // namespace brightpass

@@ -1,0 +1,130 @@
+// Shared by the update tests: a temporary directory, whole-file reads and writes, running a
+// program for its output, and a stand-in update service that serves a version and a package.
+#pragma once
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "local_http_server.hpp"
+
+namespace brightpass::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brightpass-update-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void write_file(const std::filesystem::path& file, std::string_view bytes, unsigned mode = 0644) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ::chmod(file.c_str(), mode);
+}
+
+inline std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+inline unsigned mode_of(const std::filesystem::path& file) {
+  struct stat info {};
+  ::stat(file.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+// Runs the program with no arguments and returns what it wrote to standard output.
+inline std::string output_of(const std::filesystem::path& program) {
+  std::string output;
+  if (std::FILE* pipe = ::popen(("'" + program.string() + "'").c_str(), "r")) {
+    char buffer[256];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+// A small program for the tests to install: prints its version when run.
+inline std::string script_printing(std::string_view version) {
+  return "#!/bin/sh\necho " + std::string(version) + "\n";
+}
+
+// The update service on 127.0.0.1: the current version and the package, as set at any time.
+class UpdateService {
+  // Declared before the server, so the server stops before the data its handlers read goes.
+  std::mutex mutex_;
+  std::string version_ = "1.4.5";
+  std::string package_;
+  int status_ = 200;
+  bool endless_ = false;
+
+ public:
+  std::atomic<int> downloads = 0;
+  LocalHttpServer http;
+
+  UpdateService() {
+    http.server.Get("/brightpassapp/currentversion", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard lock(mutex_);
+      res.set_content(version_, "text/plain");
+    });
+    http.server.Get("/brightpassapp", [this](const httplib::Request&, httplib::Response& res) {
+      ++downloads;
+      std::lock_guard lock(mutex_);
+      res.status = status_;
+      if (endless_) {
+        res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+          const std::string chunk(64 * 1024, 'x');
+          return sink.write(chunk.data(), chunk.size());
+        });
+      } else {
+        res.set_content(package_, "application/octet-stream");
+      }
+    });
+  }
+
+  void serve_version(std::string version) {
+    std::lock_guard lock(mutex_);
+    version_ = std::move(version);
+  }
+  void serve_package(std::string package, int status = 200) {
+    std::lock_guard lock(mutex_);
+    package_ = std::move(package);
+    status_ = status;
+    endless_ = false;
+  }
+  void serve_endless_package() {
+    std::lock_guard lock(mutex_);
+    endless_ = true;
+  }
+  std::string package() {
+    std::lock_guard lock(mutex_);
+    return package_;
+  }
+  std::string base_url() const { return http.base_url(); }
+};
+
+}  // namespace brightpass::testing
