@@ -30,7 +30,7 @@ void startup_message_handler(QtMsgType type, const QMessageLogContext&, const QS
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int, char** argv) {
   using namespace brightpass;
   route_terminate_to_fault_handler();
   http_global_init();  // before any thread exists
@@ -46,7 +46,11 @@ int main(int argc, char** argv) {
   // Message boxes before the window (the update offer, a crash report) need the toolkit, so it
   // starts before the update check.
   const QtMessageHandler previous_handler = qInstallMessageHandler(startup_message_handler);
-  QApplication application(argc, argv);
+  // The app reads no command line: Qt sees only the program's name, so no option of its own
+  // (platform, style, geometry) can be slipped in.
+  int qt_argc = 1;
+  char* qt_argv[] = {argv[0], nullptr};
+  QApplication application(qt_argc, qt_argv);
   apply_theme(application);
 
   // Asks the update service before the window opens; an accepted update installs on its own

@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "functions/leonardo/upload.hpp"
 #include "main/overloaded.hpp"
+#include "main/update_installer.hpp"
 #include "platform/email_address.hpp"
 
 namespace brightpass {
@@ -16,12 +18,8 @@ constexpr std::string_view INVALID_SERVICE_EMAIL = "Please enter a valid service
 constexpr std::string_view FIELDS_NOT_LINE_SAFE = "Fields cannot contain the character | or line breaks";
 constexpr std::string_view INVALID_PROXY_PORT = "The proxy port is not a valid number";
 
-constexpr std::string_view UPDATE_COMPLETE = "Update complete";
 constexpr std::string_view RESTART_QUESTION =
     "An update was installed. Would you like to restart the app to apply the changes?";
-// The device worker's text after the first device of a configuration has been written.
-constexpr std::string_view FIRST_DEVICE_SUCCESS =
-    "Done! You can now remove the Brightpass from this device and plug it in to your prepared Chromebooks.";
 
 constexpr std::string_view CLEARED_TITLE = "Config Cleared";
 constexpr std::string_view CLEARED_TEXT = "This configuration has been cleared.";
@@ -99,7 +97,7 @@ Command status_updated(MainPage& page, const std::string& text, PageEffects& eff
     // Not stored: the page keeps showing the previous status.
     return effects.ask_question(UPDATE_COMPLETE, RESTART_QUESTION) ? restart(effects) : Command::None;
   }
-  if (text == FIRST_DEVICE_SUCCESS) page.device_flashed = true;
+  if (text == FIRST_DEVICE_DONE) page.device_flashed = true;
   page.status = text;
   return Command::None;
 }
