@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "temp_dir.hpp"
+
 namespace brightpass {
 namespace {
 
@@ -26,14 +28,13 @@ TEST(Settings, ReadsFlatKeysAndKeepsPunctuationInValues) {
 }
 
 TEST(Settings, MissingOrUnreadableFileLeavesEverySettingUnset) {
-  const auto dir = std::filesystem::temp_directory_path() / "brightpass-settings-test";
-  std::filesystem::create_directories(dir);
+  const testing::TempDir temp;
+  const auto& dir = temp.path();
   EXPECT_EQ(load_settings(dir / "absent.ini"), Settings{});
   EXPECT_EQ(load_settings(dir), Settings{});  // a directory where the file should be
 
   std::ofstream(dir / "brightpass.ini") << "autotask_user_name = api@example.com\n";
   EXPECT_EQ(load_settings(dir / "brightpass.ini").autotask_user_name, "api@example.com");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

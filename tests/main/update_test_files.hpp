@@ -1,4 +1,4 @@
-// Shared by the update tests: a temporary directory, whole-file reads and writes, running a
+// Shared by the update tests: whole-file reads and writes, running a
 // program for its output, and a stand-in update service that serves a version and a package.
 #pragma once
 
@@ -15,28 +15,9 @@
 #include <string_view>
 
 #include "local_http_server.hpp"
+#include "temp_dir.hpp"
 
 namespace brightpass::testing {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brightpass-update-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline void write_file(const std::filesystem::path& file, std::string_view bytes, unsigned mode = 0644) {
   std::filesystem::create_directories(file.parent_path());

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
+#include "temp_dir.hpp"
 
 extern char** environ;
 
@@ -21,14 +22,6 @@ namespace fs = std::filesystem;
 
 class ReplaceExecutable : public ::testing::Test {
  protected:
-  ReplaceExecutable() {
-    std::string pattern = (fs::temp_directory_path() / "brightpass-replace-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-  }
-  ~ReplaceExecutable() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
 
   static void write(const fs::path& file, std::string_view bytes, unsigned mode) {
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -52,7 +45,8 @@ class ReplaceExecutable : public ::testing::Test {
     return result;
   }
 
-  fs::path dir_;
+  testing::TempDir temp_dir_;
+  const fs::path& dir_ = temp_dir_.path();
 };
 
 TEST_F(ReplaceExecutable, RunningProcessGoesOnWhileItsFileIsReplaced) {

@@ -10,6 +10,7 @@
 
 #include "functions/self_updater/update_package.hpp"
 #include "package_signing.hpp"
+#include "temp_dir.hpp"
 
 namespace brightpass::release {
 namespace {
@@ -18,14 +19,6 @@ namespace fs = std::filesystem;
 
 class ReleaseCommand : public ::testing::Test {
  protected:
-  ReleaseCommand() {
-    std::string pattern = (fs::temp_directory_path() / "brightpass-release-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-  }
-  ~ReleaseCommand() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
 
   int run(std::vector<std::string> args) {
     out_.str({});
@@ -48,7 +41,8 @@ class ReleaseCommand : public ::testing::Test {
     return line.substr(prefix.size(), line.find('\n') - prefix.size());
   }
 
-  fs::path dir_;
+  testing::TempDir temp_dir_;
+  const fs::path& dir_ = temp_dir_.path();
   std::ostringstream out_, err_;
 };
 
