@@ -1,4 +1,4 @@
-// Syntax check of an e-mail address (an RFC 5322 addr-spec), made before a configuration is
+// Syntax check of an e-mail address (the RFC 5322 address form), made before a configuration is
 // handed to a device: the device signs in with this address, so a typo must be caught here.
 // Only the form is checked; no server is asked whether the address exists.
 // Threads: any; a pure function.
