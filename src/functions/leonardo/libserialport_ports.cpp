@@ -53,6 +53,16 @@ std::string error_text(sp_return code) {
   return "Unknown error";
 }
 
+// The device's name as the system shows it. Windows shows the driver's name for the device
+// (which names a bootloader as such, while the board's own USB product string may not); other
+// systems show the USB product string.
+const char* usb_product_description(sp_port* port) {
+#ifdef _WIN32
+  if (const char* shown = sp_get_port_description(port)) return shown;
+#endif
+  return sp_get_port_usb_product(port);
+}
+
 PortKind kind_of(sp_transport transport) {
   switch (transport) {
     case SP_TRANSPORT_USB:
@@ -120,7 +130,7 @@ std::expected<std::vector<PortInfo>, std::string> LibserialportLister::list_port
     info.name = sp_get_port_name(*entry);
     info.kind = kind_of(sp_get_port_transport(*entry));
     if (info.kind == PortKind::Usb) {
-      if (const char* product = sp_get_port_usb_product(*entry)) info.product_description = product;
+      if (const char* product = usb_product_description(*entry)) info.product_description = product;
     }
     ports.push_back(std::move(info));
   }
