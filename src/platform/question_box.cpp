@@ -2,41 +2,24 @@
 
 #include <QMessageBox>
 #include <QString>
-
-#ifdef BRIGHTPASS_TEST_HOOKS
-#include <cstdio>
-#include <cstdlib>
-#include <optional>
-#endif
+#include <atomic>
 
 namespace brightpass {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::atomic<QuestionAnswerer> answerer{nullptr};
 
-#ifdef BRIGHTPASS_TEST_HOOKS
-std::optional<bool> test_auto_answer() {
-  const char* value = std::getenv(TEST_AUTO_ANSWER_VARIABLE);
-  if (!value) return std::nullopt;
-  const std::string_view answer(value);
-  if (answer == "yes") return true;
-  if (answer == "no") return false;
-  return std::nullopt;
-}
-#endif
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
+void set_question_answerer(QuestionAnswerer a) { answerer = a; }
+
 bool ask_question_box(std::string_view title, std::string_view text) {
-#ifdef BRIGHTPASS_TEST_HOOKS
-  if (const auto answer = test_auto_answer()) {
-    std::fprintf(stderr, "%s: answered %s: %.*s\n", TEST_AUTO_ANSWER_VARIABLE, *answer ? "Yes" : "No",
-                 static_cast<int>(title.size()), title.data());
-    std::fflush(stderr);
-    return *answer;
+  if (const QuestionAnswerer a = answerer.load()) {
+    if (const auto answer = a(title)) return *answer;
   }
-#endif
   QMessageBox box(QMessageBox::Information, q(title), q(text), QMessageBox::Yes | QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }

@@ -19,7 +19,7 @@
 
 #include "main/update_installer.hpp"
 #include "package_signing.hpp"
-#include "platform/question_box.hpp"
+#include "auto_answer.hpp"
 #include "update_test_files.hpp"
 
 extern char** environ;
@@ -58,12 +58,12 @@ class AppProcess {
     std::vector<std::string> variables;
     for (char** v = environ; *v; ++v) {
       const std::string_view entry(*v);
-      if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with(TEST_AUTO_ANSWER_VARIABLE)) {
+      if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with(testing::TEST_AUTO_ANSWER_VARIABLE)) {
         variables.emplace_back(entry);
       }
     }
     variables.emplace_back("QT_QPA_PLATFORM=offscreen");
-    variables.emplace_back(std::string(TEST_AUTO_ANSWER_VARIABLE) + "=yes");
+    variables.emplace_back(std::string(testing::TEST_AUTO_ANSWER_VARIABLE) + "=yes");
     std::vector<char*> envp;
     for (auto& v : variables) envp.push_back(v.data());
     envp.push_back(nullptr);

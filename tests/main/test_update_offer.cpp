@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "main/update_offer.hpp"
+#include "auto_answer.hpp"
 #include "platform/question_box.hpp"
 
 namespace brightpass {
@@ -40,7 +41,8 @@ class TestUpdateOffer : public QObject {
   }
 
  private slots:
-  void init() { qunsetenv(TEST_AUTO_ANSWER_VARIABLE); }
+  void initTestCase() { set_question_answerer(&testing::answer_from_environment); }
+  void init() { qunsetenv(testing::TEST_AUTO_ANSWER_VARIABLE); }
 
   void offer_is_an_information_question_owned_by_no_window_data() {
     QTest::addColumn<int>("answer");
@@ -63,14 +65,14 @@ class TestUpdateOffer : public QObject {
     QCOMPARE(result, accepted);
   }
 
-  // The test builds' answering hook: "yes" and "no" answer without a box; anything else does not.
+  // The test programs' answerer: "yes" and "no" answer without a box; anything else does not.
   void test_hook_answers_only_yes_or_no() {
-    qputenv(TEST_AUTO_ANSWER_VARIABLE, "yes");
+    qputenv(testing::TEST_AUTO_ANSWER_VARIABLE, "yes");
     QVERIFY(offer_update());
-    qputenv(TEST_AUTO_ANSWER_VARIABLE, "no");
+    qputenv(testing::TEST_AUTO_ANSWER_VARIABLE, "no");
     QVERIFY(!offer_update());
 
-    qputenv(TEST_AUTO_ANSWER_VARIABLE, "YES please");
+    qputenv(testing::TEST_AUTO_ANSWER_VARIABLE, "YES please");
     const auto [result, seen] = answer_box(QMessageBox::No, [] { return offer_update(); });
     QVERIFY(seen.shown);
     QVERIFY(!result);
