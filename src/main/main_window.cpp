@@ -8,6 +8,8 @@ namespace brightpass {
 MainWindow::MainWindow(MessageSink sink) : sink_(std::move(sink)), layout_(new QVBoxLayout(this)) {
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
+  // The window has no minimum size: the page's scroll areas take what the content needs.
+  layout_->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 void MainWindow::set_content(QWidget* content) {

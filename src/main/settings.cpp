@@ -30,6 +30,8 @@ std::optional<std::string>* field(Settings& settings, std::string_view key) {
 
 Settings parse_settings(std::string_view text) {
   Settings settings;
+  // Windows editors may start a UTF-8 file with a byte-order mark; it is not part of the first key.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty()) {
     const auto end = text.find('\n');
     std::string_view line = trim(text.substr(0, end));

@@ -81,6 +81,12 @@ class TestApp : public QObject {
     QCOMPARE(shell.app->window().size(), QSize(1024, 768));
   }
 
+  void window_has_no_minimum_size() {
+    Shell shell;
+    shell.app->window().resize(300, 200);
+    QTRY_COMPARE(shell.app->window().size(), QSize(300, 200));
+  }
+
   void tab_keys_become_focus_messages_and_move_the_focus_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");

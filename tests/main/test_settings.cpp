@@ -27,6 +27,11 @@ TEST(Settings, ReadsFlatKeysAndKeepsPunctuationInValues) {
   EXPECT_EQ(s.autotask_base_url, std::nullopt);
 }
 
+TEST(Settings, ByteOrderMarkBeforeTheFirstKeyIsPassedOver) {
+  const Settings s = parse_settings("\xEF\xBB\xBFupdate_base_url = https://updates.example.com\n");
+  EXPECT_EQ(s.update_base_url, "https://updates.example.com");
+}
+
 TEST(Settings, MissingOrUnreadableFileLeavesEverySettingUnset) {
   const testing::TempDir temp;
   const auto& dir = temp.path();

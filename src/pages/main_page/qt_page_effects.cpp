@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStringConverter>
 #include <QUrl>
+#include <system_error>
 #include <optional>
 
 #include "functions/leonardo/upload.hpp"
@@ -77,7 +78,11 @@ std::expected<void, std::string> QtPageEffects::start_new_instance() {
 }
 
 void QtPageEffects::start_upload(UploadRequest request) {
-  spawn_detached([request = std::move(request)]() mutable { run_upload(std::move(request)); });
+  try {
+    spawn_detached([request = std::move(request)]() mutable { run_upload(std::move(request)); });
+  } catch (const std::system_error& e) {
+    panic(std::string("Failed to start the device worker: ") + e.what());
+  }
 }
 
 void QtPageEffects::report_fault(std::string message, std::source_location location) {
