@@ -50,6 +50,23 @@ void show_box_here(const QString& text) {
   box.exec();
 }
 
+class SignalWhenGone;
+
+// For a fault on another thread: the window stays usable while the box is up (the box is owned
+// by no window and blocks only the faulting thread). `guard` wakes that thread when the box is
+// gone, closed by the user or removed as the app quits.
+void show_box_for_other_thread(const QString& text, std::shared_ptr<SignalWhenGone> guard) {
+  if (QCoreApplication::closingDown() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  auto* box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok);
+  box->setTextFormat(Qt::PlainText);
+  box->setWindowModality(Qt::NonModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  // The guard lives as long as this connection, which ends with the box.
+  QObject::connect(box, &QObject::destroyed, box, [guard = std::move(guard)] {});
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, box, [box] { delete box; });
+  box->show();
+}
+
 // Wakes the faulting thread once the box has been closed, or once the posted call is dropped
 // unrun (the application was destroyed first): in both cases the call object goes away.
 class BoxDone {
@@ -101,7 +118,7 @@ void show_fault_box(const std::string& report) {
     // when the application is destroyed with the call still queued.
     auto guard = std::make_shared<SignalWhenGone>(done);
     QMetaObject::invokeMethod(
-        application, [text, guard] { show_box_here(text); }, Qt::QueuedConnection);
+        application, [text, guard] { show_box_for_other_thread(text, guard); }, Qt::QueuedConnection);
   }
   done->wait();
 }

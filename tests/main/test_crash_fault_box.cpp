@@ -24,6 +24,7 @@ class BoxCloser : public QObject {
     bool has_parent;
     bool on_gui_thread;
     bool caller_returned;  // whether the faulting thread had already returned when it appeared
+    bool blocks_the_window;  // an application-modal box would stop all input to the window
   };
 
   explicit BoxCloser(const std::atomic<bool>* caller_returned = nullptr) : caller_returned_(caller_returned) {
@@ -39,7 +40,8 @@ class BoxCloser : public QObject {
     if (event->type() == QEvent::Show && box != nullptr && box->windowTitle() == QStringLiteral("Error")) {
       seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->textFormat(),
                    box->parent() != nullptr, box->thread() == qApp->thread(),
-                   caller_returned_ != nullptr && caller_returned_->load()});
+                   caller_returned_ != nullptr && caller_returned_->load(),
+                   box->windowModality() != Qt::NonModal});
       QMetaObject::invokeMethod(
           box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
     }
@@ -88,6 +90,7 @@ class TestCrashFaultBox : public QObject {
     QCOMPARE(closer.seen.front().text, QStringLiteral("from a device worker"));
     QVERIFY(closer.seen.front().on_gui_thread);
     QVERIFY(!closer.seen.front().caller_returned);
+    QVERIFY(!closer.seen.front().blocks_the_window);
   }
 
   void worker_box_opens_while_the_gui_thread_waits_in_a_modal_box() {
