@@ -2,8 +2,12 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 #include "functions/self_updater/update_package.hpp"
 #include "functions/self_updater/version_check.hpp"
+#include "main/app_version.hpp"
+#include "main/update_installer.hpp"
 
 namespace brightpass::release {
 
@@ -19,6 +23,12 @@ bool is_version_text(std::string_view version) {
     if (dot == std::string_view::npos) return true;
     version.remove_prefix(dot + 1);
   }
+}
+
+// The app compares versions component by component and refuses one of another length.
+bool has_app_version_length(std::string_view version) {
+  const auto dots = [](std::string_view v) { return std::count(v.begin(), v.end(), '.'); };
+  return dots(version) == dots(APP_VERSION);
 }
 
 }  // namespace
@@ -66,6 +76,10 @@ std::expected<std::string, std::string> sign_update_package(std::string_view exe
   if (sodium_init() < 0) return std::unexpected(std::string("libsodium could not start"));
   if (executable.empty()) return std::unexpected(std::string("the executable is empty"));
   if (!is_version_text(version)) return std::unexpected(std::string("not a version: ") + std::string(version));
+  if (!has_app_version_length(version)) {
+    return std::unexpected("the version must have as many components as " + std::string(APP_VERSION) + ": " +
+                           std::string(version));
+  }
   if (secret_key.size() != crypto_sign_SECRETKEYBYTES) return std::unexpected(std::string("not a secret key"));
 
   std::string package = update_package_signed_part(executable, version);
@@ -73,6 +87,9 @@ std::expected<std::string, std::string> sign_update_package(std::string_view exe
   crypto_sign_detached(signature, nullptr, bytes_of(package), package.size(), bytes_of(secret_key));
   package.append(reinterpret_cast<const char*>(signature), sizeof signature);
   package.append(UPDATE_PACKAGE_MAGIC);
+  if (package.size() > MAX_UPDATE_DOWNLOAD_BYTES) {
+    return std::unexpected(std::string("the package is larger than the app will download"));
+  }
   return package;
 }
 

@@ -28,6 +28,15 @@ void startup_message_handler(QtMsgType type, const QMessageLogContext&, const QS
   std::_Exit(1);
 }
 
+QtMessageHandler qt_handler = nullptr;
+
+// Once the toolkit runs, a fatal message from it is a fault like any other: reported, then the
+// usual ending.
+void running_message_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) brightpass::panic("Qt: " + message.toStdString());
+  if (qt_handler) qt_handler(type, context, message);
+}
+
 }  // namespace
 
 int main(int, char** argv) {
@@ -44,13 +53,16 @@ int main(int, char** argv) {
   auto [sender, receiver] = make_status_channel();
 
   // Message boxes before the window (the update offer, a crash report) need the toolkit, so it
-  // starts before the update check.
+  // starts before the update check. Only its start is watched for a platform that cannot start;
+  // later fatal messages are faults.
   const QtMessageHandler previous_handler = qInstallMessageHandler(startup_message_handler);
   // The app reads no command line: Qt sees only the program's name, so no option of its own
   // (platform, style, geometry) can be slipped in.
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QApplication application(qt_argc, qt_argv);
+  qt_handler = previous_handler;
+  qInstallMessageHandler(running_message_handler);
   apply_theme(application);
 
   // Asks the update service before the window opens; an accepted update installs on its own
@@ -63,7 +75,6 @@ int main(int, char** argv) {
                                          executable.value_or(std::filesystem::path{}));
           });
   app.window().show();
-  qInstallMessageHandler(previous_handler);
   const int status = application.exec() == 0 ? 0 : 1;
 
   // Device workers and the update installer may still be running; they end with the process,

@@ -96,9 +96,9 @@ std::string run_update_installation(const UpdateInstallation& installation) {
                              .timeout = installation.timeout,
                              .max_body_bytes = installation.max_download_bytes});
   if (!reply && reply.error().kind == HttpFailure::NoReply) return download_failed(reply.error().message);
-  if (reply && (reply->status < 200 || reply->status > 299)) {
-    return download_failed("HTTP status " + std::to_string(reply->status));
-  }
+  // A failed body still had its status: without success, nothing is written.
+  const long status = reply ? reply->status : reply.error().status;
+  if (status < 200 || status > 299) return download_failed("HTTP status " + std::to_string(status));
 
   // 3
   auto file = DownloadFile::create(installation.download_file);

@@ -21,7 +21,7 @@ struct Transfer {
   std::string content_type;
   bool too_large = false;
   bool headers_done = false;
-  Clock::time_point started = Clock::now();
+  Clock::time_point started;  // of the whole request, redirects included
   Clock::time_point headers_at{};
   bool timed_out = false;
 };
@@ -112,6 +112,7 @@ bool is_allowed_url(std::string_view url) {
 std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) {
   http_global_init();
   std::string url = request.url;
+  const auto started = Clock::now();
   for (int hop = 0;; ++hop) {
     if (!is_allowed_url(url)) {
       return std::unexpected(HttpError{HttpFailure::NoReply, "refused to connect to a non-HTTPS address"});
@@ -121,9 +122,12 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
 
     Transfer transfer;
     transfer.request = &request;
+    transfer.started = started;
     char error_text[CURL_ERROR_SIZE] = {};
     struct curl_slist* header_list = nullptr;
-    for (const auto& [name, value] : request.headers) header_list = curl_slist_append(header_list, (name + ": " + value).c_str());
+    if (hop == 0) {
+      for (const auto& [name, value] : request.headers) header_list = curl_slist_append(header_list, (name + ": " + value).c_str());
+    }
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(header_list, &curl_slist_free_all);
 
     CURL* h = curl.get();
@@ -136,7 +140,11 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
 #ifdef _WIN32
     curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    const auto left = request.timeout - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    if (left <= std::chrono::milliseconds::zero()) {
+      return std::unexpected(HttpError{HttpFailure::NoReply, "operation timed out"});
+    }
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left.count()));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
@@ -163,10 +171,10 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
       if (transfer.timed_out) message = "operation timed out";
       if (transfer.too_large) message = "reply body too large";
       const HttpFailure kind = transfer.headers_done && status != 0 ? HttpFailure::BodyRead : HttpFailure::NoReply;
-      return std::unexpected(HttpError{kind, message});
+      return std::unexpected(HttpError{kind, message, kind == HttpFailure::BodyRead ? status : 0});
     }
 
-    if (status >= 300 && status < 400 && hop < MAX_REDIRECTS) {
+    if (request.method == "GET" && status >= 300 && status < 400 && hop < MAX_REDIRECTS) {
       char* location = nullptr;
       curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
       if (location) {

@@ -1,6 +1,8 @@
 // Blocking HTTP over libcurl: one new client per request, TLS verification always on, plain
-// http:// only to loopback addresses (tests, local mirrors), redirects followed under the same
-// rule. Used by the update check, the update download and crash tickets.
+// http:// only to loopback addresses (tests, local mirrors). GET requests follow redirects under
+// the same rule, within the same time limits, and send their headers only to the first address;
+// other methods never follow one, so credentials in headers go nowhere but where they were
+// addressed. Used by the update check, the update download and crash tickets.
 // Threads: any thread; http_global_init() once at start-up before other threads exist.
 #pragma once
 
@@ -39,6 +41,7 @@ enum class HttpFailure {
 struct HttpError {
   HttpFailure kind;
   std::string message;  // the client's description; never holds header values
+  long status = 0;      // with BodyRead: the status of the reply whose body failed
 };
 
 // Sets up libcurl for the whole process. Safe to call more than once.

@@ -187,6 +187,22 @@ TEST_F(Installation, EarlierDownloadIsEmptiedBeforeTheNewBodyIsWritten) {
   EXPECT_EQ(read_file(download), "short body");
 }
 
+TEST_F(Installation, ErrorStatusWhoseBodyIsCutShortWritesNothing) {
+  testing::LocalHttpServer broken;
+  broken.server.Get("/brightpassapp", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content_provider(1000, "text/html", [](size_t, size_t, httplib::DataSink& sink) {
+      sink.write("Not found", 9);
+      return false;  // promised 1000 bytes, sent 9
+    });
+  });
+  write_file(download, "an earlier download");
+  installation.base_url = broken.base_url();
+  EXPECT_EQ(run_update_installation(installation), "Failed to download update: HTTP status 404");
+  EXPECT_EQ(read_file(download), "an earlier download");
+  EXPECT_EQ(read_file(executable), OLD_BUILD);
+}
+
 TEST_F(Installation, NoServiceIsADownloadFailure) {
   installation.base_url = "http://127.0.0.1:" + std::to_string(testing::refused_port());
   const std::string text = run_update_installation(installation);

@@ -108,6 +108,72 @@ TEST(Http, RedirectsAreFollowedOnlyToAllowedAddresses) {
   EXPECT_FALSE(http_request({.url = server.base_url() + "/away"}));
 }
 
+TEST(Http, CredentialsNeverFollowARedirect) {
+  LocalHttpServer elsewhere;
+  std::vector<std::string> secrets_seen;
+  std::mutex mutex;
+  const auto record = [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    secrets_seen.push_back(req.get_header_value("Secret"));
+    res.set_content("{}", "application/json");
+  };
+  elsewhere.server.Post("/Tickets", record);
+  elsewhere.server.Get("/Tickets", record);
+  LocalHttpServer server;
+  const auto redirect = [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 307;
+    res.set_header("Location", elsewhere.base_url() + "/Tickets");
+  };
+  server.server.Post("/Tickets", redirect);
+  server.server.Get("/Tickets", redirect);
+
+  auto post = http_request({.method = "POST", .url = server.base_url() + "/Tickets", .headers = {{"Secret", "s3cret"}}, .body = "{}"});
+  ASSERT_TRUE(post) << post.error().message;
+  EXPECT_EQ(post->status, 307);  // handed back, not followed
+
+  auto get = http_request({.url = server.base_url() + "/Tickets", .headers = {{"Secret", "s3cret"}}});
+  ASSERT_TRUE(get) << get.error().message;
+  EXPECT_EQ(get->status, 200);
+
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(secrets_seen, std::vector<std::string>{""});  // only the followed GET arrived, without the header
+}
+
+TEST(Http, RedirectsShareOneTimeLimit) {
+  // Each hop answers within the limit; together they do not.
+  LocalHttpServer server;
+  std::mutex mutex;
+  std::condition_variable never;
+  const auto slowly = [&](auto&& answer) {
+    return [&, answer](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mutex);
+      never.wait_for(lock, 250ms, [] { return false; });
+      answer(res);
+    };
+  };
+  server.server.Get("/first", slowly([&](httplib::Response& res) { res.set_redirect(server.base_url() + "/second"); }));
+  server.server.Get("/second", slowly([&](httplib::Response& res) { res.set_redirect(server.base_url() + "/third"); }));
+  server.server.Get("/third", slowly([](httplib::Response& res) { res.set_content("1.4.6", "text/plain"); }));
+  auto reply = http_request({.url = server.base_url() + "/first", .timeout = 400ms});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, HttpFailure::NoReply);
+}
+
+TEST(Http, BodyReadFailureKeepsTheReplysStatus) {
+  LocalHttpServer server;
+  server.server.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 503;
+    res.set_content_provider(1000, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+      sink.write("partial", 7);
+      return false;
+    });
+  });
+  auto reply = http_request({.url = server.base_url() + "/cut"});
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, HttpFailure::BodyRead);
+  EXPECT_EQ(reply.error().status, 503);
+}
+
 struct UrlCase {
   const char* url;
   bool allowed;

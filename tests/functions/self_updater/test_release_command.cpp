@@ -85,6 +85,8 @@ TEST_F(ReleaseCommand, RefusesWhatCannotBecomeAnUpdate) {
   std::ofstream(path("brightpass"), std::ios::binary) << "new build";
 
   EXPECT_EQ(run({"sign", path("maker.key"), path("brightpass"), "1.4.x", path("package")}), 1);
+  EXPECT_EQ(run({"sign", path("maker.key"), path("brightpass"), "1.5", path("package")}), 1);
+  EXPECT_EQ(run({"sign", path("maker.key"), path("brightpass"), "1.4.6.1", path("package")}), 1);
   EXPECT_EQ(run({"sign", path("maker.key"), path("missing"), "1.4.6", path("package")}), 1);
   EXPECT_EQ(run({"sign", path("brightpass"), path("brightpass"), "1.4.6", path("package")}), 1);
   EXPECT_FALSE(fs::exists(path("package")));
