@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -95,8 +96,7 @@ const Shot SHOTS[] = {
        fill_common(page);
        page.wifi_security = std::string(WifiSecurity::WEP);
      },
-     false,
-     QSize(720, 540)},
+     false, QSize(720, 540)},
 };
 
 void scroll_to_status(QWidget& view) {
@@ -115,6 +115,12 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   apply_theme(application);
 
+  // An option is never a directory name: "--help" once became a directory of screenshots.
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    const bool asked = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+    std::fprintf(asked ? stdout : stderr, "usage: brightpass_screenshots [OUTPUT_DIR]   (default: screenshots)\n");
+    return asked ? 0 : 2;
+  }
   const QDir output(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
   if (!output.mkpath(QStringLiteral("."))) {
     std::fprintf(stderr, "cannot create %s\n", qPrintable(output.path()));

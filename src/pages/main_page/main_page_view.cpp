@@ -1,5 +1,6 @@
 #include "pages/main_page/main_page_view.hpp"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -11,10 +12,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtMath>
 #include <algorithm>
 #include <functional>
 
@@ -56,10 +62,100 @@ Widget* share_width(Widget* widget) {
   return widget;
 }
 
+// Inputs, lists and buttons keep this much room between their edges and their text on every side.
+constexpr int PADDING = 5;
+// The distance between two lines of text, as a multiple of the text's size.
+constexpr qreal LINE_HEIGHT = 1.3;
+
+int pixel_size(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize(); }
+
+// Read-only text whose lines stand 1.3 times its size apart. QLabel keeps the font's own line
+// spacing, and only rich text could change that, which would read a worker's status text as
+// markup; so the plain text is laid out here, in a document of its own, and QLabel keeps the
+// text, alignment and accessibility.
+class Text : public QLabel {
+ public:
+  explicit Text(const QString& content = {}) : QLabel(content) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+  }
+
+  int heightForWidth(int width) const override {
+    const QMargins margins = contentsMargins();
+    const int inner = std::max(0, width - margins.left() - margins.right());
+    return qCeil(laid_out(inner).size().height()) + margins.top() + margins.bottom();
+  }
+
+  // As QLabel: a wrapping text asks for its unwrapped width up to about 80 characters.
+  QSize sizeHint() const override {
+    const QMargins margins = contentsMargins();
+    qreal width = laid_out(-1).idealWidth();
+    if (wordWrap()) width = std::min(width, 80.0 * fontMetrics().averageCharWidth());
+    const int outer = qCeil(width) + margins.left() + margins.right();
+    return {outer, heightForWidth(outer)};
+  }
+
+  // As QLabel: a wrapping text narrows down to its longest word, and its height is that of its
+  // unwrapped lines.
+  QSize minimumSizeHint() const override {
+    const QMargins margins = contentsMargins();
+    const int width = qCeil(laid_out(wordWrap() ? 0 : -1).idealWidth());
+    const int height = qCeil(laid_out(-1).size().height());
+    return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    const QTextDocument& document = laid_out(area.width());
+    const int used = qCeil(document.size().height());
+    int top = area.top() + (area.height() - used) / 2;
+    if (alignment() & Qt::AlignTop) top = area.top();
+    if (alignment() & Qt::AlignBottom) top = area.bottom() + 1 - used;
+    painter.translate(area.left(), top);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+    document.documentLayout()->draw(&painter, context);
+  }
+
+ private:
+  // The document holding the current text, font and alignment, wrapped at `width` (-1: unwrapped).
+  const QTextDocument& laid_out(qreal width) const {
+    if (!built_ || built_text_ != text() || built_font_ != font() || built_alignment_ != alignment()) {
+      document_.setUndoRedoEnabled(false);
+      document_.setDocumentMargin(0);
+      document_.setDefaultFont(font());
+      QTextOption option;
+      option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+      document_.setDefaultTextOption(option);
+      document_.setPlainText(text());
+      QTextBlockFormat lines;
+      lines.setLineHeight(LINE_HEIGHT * pixel_size(font()), QTextBlockFormat::FixedHeight);
+      const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+      lines.setAlignment(horizontal ? horizontal : Qt::AlignLeft);
+      QTextCursor all(&document_);
+      all.select(QTextCursor::Document);
+      all.mergeBlockFormat(lines);
+      built_text_ = text();
+      built_font_ = font();
+      built_alignment_ = alignment();
+      built_ = true;
+    }
+    if (document_.textWidth() != width) document_.setTextWidth(width);
+    return document_;
+  }
+
+  mutable QTextDocument document_;
+  mutable bool built_ = false;
+  mutable QString built_text_;
+  mutable QFont built_font_;
+  mutable Qt::Alignment built_alignment_;
+};
+
 QLabel* text(const QString& content, int pixels, QFont::Weight weight = QFont::Normal, bool italic = false) {
-  auto* label = new QLabel(content);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
+  auto* label = new Text(content);
   style_text(label, pixels, weight, italic);
   return label;
 }
@@ -155,35 +251,106 @@ class Logo final : public QWidget {
   QPixmap image_;
 };
 
+// A one-line text input with the page's padding: the style's frame and Qt's own inner margin
+// count towards the 5 pixels before the text, and the height is a line of text plus 5 above and
+// below.
+class TextInput final : public QLineEdit {
+ public:
+  TextInput() { fit_padding(); }
+
+  QSize sizeHint() const override { return with_padded_height(QLineEdit::sizeHint()); }
+  QSize minimumSizeHint() const override { return with_padded_height(QLineEdit::minimumSizeHint()); }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::StyleChange) fit_padding();
+  }
+
+ private:
+  // QLineEdit keeps this many pixels between its contents rectangle and the text; it is not
+  // published by Qt.
+  static constexpr int QT_INNER_MARGIN = 2;
+
+  QSize with_padded_height(QSize size) const {
+    size.setHeight(fontMetrics().height() + 2 * PADDING);
+    return size;
+  }
+
+  void fit_padding() {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const int left = PADDING - QT_INNER_MARGIN - (contents.left() - option.rect.left());
+    const int right = PADDING - QT_INNER_MARGIN - (option.rect.right() - contents.right());
+    setTextMargins(std::max(0, left), 0, std::max(0, right), 0);
+  }
+};
+
 // A list that leaves the mouse wheel to the form's scrolling (turning the wheel over a list while
-// scrolling must not pick another entry), and that ends a label too long for its share with an
-// ellipsis instead of cutting it off mid-letter.
+// scrolling must not pick another entry), that shows its label at the page's padding, and that
+// ends a label too long for its share with an ellipsis instead of cutting it off mid-letter.
 class ChoiceList final : public QComboBox {
+ public:
+  QSize sizeHint() const override { return with_padded_height(QComboBox::sizeHint()); }
+  QSize minimumSizeHint() const override { return with_padded_height(QComboBox::minimumSizeHint()); }
+
  protected:
   void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 
   void paintEvent(QPaintEvent*) override {
     QStylePainter painter(this);
-    painter.setPen(palette().color(QPalette::Text));
     QStyleOptionComboBox option;
     initStyleOption(&option);
+    const QString label = option.currentText;
+    option.currentText.clear();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    // The label runs from the padding to where the style's field ends, before the arrow.
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    const QRect area(QPoint(PADDING, PADDING), QPoint(field.right(), height() - 1 - PADDING));
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(label, Qt::ElideRight, area.width()));
   }
+
+ private:
+  QSize with_padded_height(QSize size) const {
+    size.setHeight(fontMetrics().height() + 2 * PADDING);
+    return size;
+  }
+};
+
+// Shows `label` on a button as written. QPushButton takes "&" as the marker of a keyboard shortcut
+// and hides it, so a label such as "R&D" or an address with "&" in it is escaped first.
+void show_label(QPushButton* button, const QString& label) {
+  const QString escaped = QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
+  if (button->text() == escaped) return;
+  button->setText(escaped);
+  button->setAccessibleName(label);
+}
+
+// A push button as wide as its label plus the padding on either side, and a line of text plus
+// the padding high (Fusion would make it at least 80 pixels wide).
+class Button final : public QPushButton {
+ public:
+  QSize sizeHint() const override {
+    const QString label = QString(text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.horizontalAdvance(label) + 2 * PADDING, metrics.height() + 2 * PADDING};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 // A check box's caption that wraps at its width (QCheckBox's own text never wraps); clicking it
 // clicks the box.
-class Caption final : public QLabel {
+class Caption final : public Text {
  public:
   explicit Caption(QCheckBox* box) : box_(box) {}
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) box_->click();
-    QLabel::mouseReleaseEvent(event);
+    Text::mouseReleaseEvent(event);
   }
 
  private:
@@ -247,13 +414,12 @@ void MainPageView::send(PageMessage message) const { sink_(AppMessage{std::move(
 
 template <typename Message>
 QLineEdit* MainPageView::text_input(const char* placeholder, bool masked) {
-  auto* input = new QLineEdit;
+  auto* input = new TextInput;
   const QString name = QString::fromUtf8(placeholder);
   input->setPlaceholderText(name);
   input->setAccessibleName(name);
   if (masked) input->setEchoMode(QLineEdit::Password);
   input->setFocusPolicy(Qt::StrongFocus);
-  input->setTextMargins(3, 3, 3, 3);
   style_text(input, 14);
   connect(input, &QLineEdit::textEdited, this, [this](const QString& value) { send(Message{value.toStdString()}); });
   inputs_.push_back(input);
@@ -284,11 +450,10 @@ QWidget* MainPageView::check_box(const char* label, QCheckBox*& box) {
   box = new QCheckBox;
   box->setAccessibleName(QString::fromUtf8(label));
   box->setFocusPolicy(Qt::NoFocus);
-  box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 15px; height: 15px; }"));
+  // The box alone: without the label spacing Fusion keeps even for a check box without text.
+  box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 0px; } QCheckBox::indicator { width: 15px; height: 15px; }"));
   auto* caption = new Caption(box);
   caption->setText(QString::fromUtf8(label));
-  caption->setTextFormat(Qt::PlainText);
-  caption->setWordWrap(true);
   style_text(caption, 12);
   layout->addWidget(box, 0, Qt::AlignTop);
   layout->addWidget(share_width(caption), 1);
@@ -300,10 +465,11 @@ const QColor PRIMARY_COLOUR(0x5E, 0x7C, 0xE2);
 
 template <typename Message>
 QPushButton* MainPageView::button(const QString& caption) {
-  auto* pressed = new QPushButton(caption);
-  pressed->setAccessibleName(caption);
+  auto* pressed = new Button;
+  show_label(pressed, caption);
   pressed->setFocusPolicy(Qt::NoFocus);
   pressed->setAutoDefault(false);
+  pressed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   // The primary look; the theme's own button colour is the neutral one that choice lists use.
   QPalette primary = pressed->palette();
   primary.setColor(QPalette::Button, PRIMARY_COLOUR);
@@ -341,13 +507,15 @@ QWidget* MainPageView::build_information_panel(const Settings& settings) {
   };
   if (settings.support_website_url || settings.support_email_address) {
     auto* support = bare<QVBoxLayout>();
-    support->addLayout(holder(text(QStringLiteral("If you require support with your Brightpass device or this app:"), 11),
-                              padding(5, 0, 0, 0)));
+    support->addLayout(
+        holder(text(QStringLiteral("If you require support with your Brightpass device or this app:"), 11),
+               padding(5, 0, 0, 0)));
     for (const Link& link : links) {
       if (!link.address) continue;
       const QString address = QString::fromStdString(*link.address);
-      auto* lead = new QLabel(QString::fromUtf8(link.lead));
-      style_text(lead, 11);
+      QLabel* lead = text(QString::fromUtf8(link.lead), 11);
+      // Its row is as wide as its content: the lead stays on one line beside its link.
+      lead->setWordWrap(false);
       QPushButton* target = link.make(address);
       target->setAccessibleDescription(QString::fromUtf8(link.lead));
       target->setToolTip(address);
@@ -371,9 +539,10 @@ QWidget* MainPageView::build_form_panel() {
   auto* panel = new QWidget;
   auto* stack = bare<QVBoxLayout>(panel);
   stack->addLayout(holder(share_width(text(QString::fromUtf8(INTRODUCTION), 18)), padding(40, 0, 0, 0)));
-  stack->addLayout(holder(
-      share_width(text(QStringLiteral("Before proceeding, ensure the Brightpass is not yet connected to this Device."), 15)),
-      padding(20, 0, 0, 0)));
+  stack->addLayout(
+      holder(share_width(text(
+                 QStringLiteral("Before proceeding, ensure the Brightpass is not yet connected to this Device."), 15)),
+             padding(20, 0, 0, 0)));
   stack->addSpacing(50);
   QScrollArea* form = scroll_area(build_form(), Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
   form->setMaximumWidth(FORM_MAX_WIDTH);
@@ -432,8 +601,8 @@ QWidget* MainPageView::build_eap_block() {
   stack->addLayout(row_a(help(method_help)));
   eap_method_ = choice_list<EapMethodUpdated>(EapMethod::LABELS, method_help);
   stack->addLayout(row_a(eap_method_));
-  stack->addLayout(
-      row_a(text(QStringLiteral("This version of Brightpass only allows for an EAP method of PEAP"), 10, QFont::DemiBold, true)));
+  stack->addLayout(row_a(text(QStringLiteral("This version of Brightpass only allows for an EAP method of PEAP"), 10,
+                              QFont::DemiBold, true)));
   stack->addSpacing(10);
 
   const char* auth_help = "Please select the EAP Phase 2 Authentication method.";
@@ -518,8 +687,8 @@ QWidget* MainPageView::build_enrolment_section() {
   connect(service_password_, &QLineEdit::returnPressed, this, [this] { send(SaveButtonPressed{}); });
   stack->addLayout(row_b(service_password_));
   stack->addSpacing(10);
-  stack->addLayout(
-      row_b(check_box<KeepValuesToggled>("Flash multiple Brightpass USB devices with this configuration.", keep_values_)));
+  stack->addLayout(row_b(
+      check_box<KeepValuesToggled>("Flash multiple Brightpass USB devices with this configuration.", keep_values_)));
   stack->addSpacing(10);
 
   auto* buttons = bare<QHBoxLayout>(nullptr, padding(0, 100, 0, 0));
@@ -582,8 +751,7 @@ void MainPageView::render(const MainPage& page) {
 
   // While the next device is waiting, its own button takes over and Save has no message.
   const bool next_device = page.device_flashed && page.keep_values;
-  show_text(save_, page.save_button_label);
-  if (save_->accessibleName() != save_->text()) save_->setAccessibleName(save_->text());
+  show_label(save_, QString::fromStdString(page.save_button_label));
   save_->setEnabled(!next_device);
   show_if(flash_next_row_, next_device);
   show_text(status_, page.status);

@@ -1,13 +1,19 @@
-// The page's widget tree on a real offscreen widget tree: what each state shows, which message
-// each user action sends, and that rendering sends none and leaves the cursor alone.
+// The page's widget tree on a real offscreen widget tree in the app's theme: what each state
+// shows, which message each user action sends, that rendering sends none and leaves the cursor
+// alone, and the sizes, paddings, line heights and colours the layout fixes.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +21,7 @@
 #include "main/app_message.hpp"
 #include "main/settings.hpp"
 #include "main/status_channel.hpp"
+#include "main/theme.hpp"
 #include "pages/main_page/main_page.hpp"
 #include "pages/main_page/main_page_view.hpp"
 
@@ -66,6 +73,63 @@ QLabel* label(QWidget& root, const QString& text) {
   return nullptr;
 }
 
+// The widget showing `name`: the button or list of that accessible name, the input of that
+// placeholder, the text of that content, or else any widget of that accessible name.
+QWidget* widget_named(QWidget& root, const QString& name) {
+  for (QWidget* widget : root.findChildren<QWidget*>()) {
+    if ((qobject_cast<QPushButton*>(widget) || qobject_cast<QComboBox*>(widget)) && widget->accessibleName() == name) {
+      return widget;
+    }
+  }
+  if (QLineEdit* edit = input(root, name)) return edit;
+  if (QLabel* shown = label(root, name)) return shown;
+  for (QWidget* widget : root.findChildren<QWidget*>()) {
+    if (widget->accessibleName() == name) return widget;
+  }
+  return nullptr;
+}
+
+int left_in(QWidget* widget, QWidget* root) { return widget->mapTo(root, QPoint(0, 0)).x(); }
+
+// The first column, scanning right from `from` along the middle row of `image`, whose pixel is
+// within a few steps of `ink` in every channel; -1 if there is none.
+int first_ink_column(const QImage& image, int from, QColor ink) {
+  const int row = image.height() / 2;
+  for (int x = from; x < image.width(); ++x) {
+    const QColor pixel = image.pixelColor(x, row);
+    if (std::abs(pixel.red() - ink.red()) <= 40 && std::abs(pixel.green() - ink.green()) <= 40 &&
+        std::abs(pixel.blue() - ink.blue()) <= 40) {
+      return x;
+    }
+  }
+  return -1;
+}
+
+// Whether every pixel of `image` that is not `background` is `background` blended towards `ink`
+// (anti-aliased text of that colour), with at least one mostly covered pixel.
+bool only_ink_of(const QImage& image, QColor background, QColor ink) {
+  bool solid = false;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel == background) continue;
+      // The covered share, taken from the channel where the two colours differ most.
+      const int channels[3][3] = {{background.red(), ink.red(), pixel.red()},
+                                  {background.green(), ink.green(), pixel.green()},
+                                  {background.blue(), ink.blue(), pixel.blue()}};
+      const auto* widest = std::max_element(std::begin(channels), std::end(channels), [](auto& a, auto& b) {
+        return std::abs(a[1] - a[0]) < std::abs(b[1] - b[0]);
+      });
+      const double cover = double((*widest)[2] - (*widest)[0]) / ((*widest)[1] - (*widest)[0]);
+      for (const auto& channel : channels) {
+        if (std::abs(channel[0] + cover * (channel[1] - channel[0]) - channel[2]) > 4) return false;
+      }
+      solid |= cover > 0.6;
+    }
+  }
+  return solid;
+}
+
 // Picks entry `index` the way a user does: open the list, move to the entry, press Enter.
 void pick(QComboBox* list, int index) {
   list->showPopup();
@@ -103,8 +167,14 @@ class MainPageViewTest : public QObject {
   MainPageView& view() { return *view_; }
   bool shown(QWidget* widget) { return widget && widget->isVisibleTo(view_.get()); }
   void render() { view_->render(*page_); }
+  void settle() {
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+  }
 
  private slots:
+  // The app's own style, palette and default text size, so sizes are measured as users see them.
+  void initTestCase() { apply_theme(*qApp); }
+
   void init() {
     sent_.clear();
     page_.emplace(make_status_channel().first);
@@ -219,8 +289,8 @@ class MainPageViewTest : public QObject {
 
   void only_password_inputs_are_masked() {
     const QStringList masked{"WI-FI Password", "Account Identity Password", "Service Password"};
-    const QStringList clear{"WI-FI SSID",    "Account Identity", "Auto Configuration URL", "Proxy address",
-                            "Proxy port",    "Service Email"};
+    const QStringList clear{"WI-FI SSID",    "Account Identity", "Auto Configuration URL",
+                            "Proxy address", "Proxy port",       "Service Email"};
     const auto inputs = view().findChildren<QLineEdit*>();
     QCOMPARE(inputs.size(), masked.size() + clear.size());
     for (QLineEdit* edit : inputs) {
@@ -241,22 +311,27 @@ class MainPageViewTest : public QObject {
     QTest::addColumn<QString>("proxy");
     QTest::addColumn<PageMessage>("expected");
     const QString direct = "Direct Internet connection";
-    QTest::newRow("ssid") << "WI-FI SSID" << "None" << direct << PageMessage{WifiSsidChanged{"Net42"}};
-    QTest::newRow("wifi password") << "WI-FI Password" << "WEP" << direct
-                                   << PageMessage{WifiPasswordChanged{"Net42"}};
-    QTest::newRow("identity") << "Account Identity" << "EAP" << direct
-                              << PageMessage{EapAccountIdentityChanged{"Net42"}};
-    QTest::newRow("identity password") << "Account Identity Password" << "EAP" << direct
-                                       << PageMessage{EapAccountIdentityPasswordChanged{"Net42"}};
-    QTest::newRow("url") << "Auto Configuration URL" << "None" << "Automatic proxy configuration"
-                         << PageMessage{ProxyAutoConfigUrlChanged{"Net42"}};
-    QTest::newRow("address") << "Proxy address" << "None" << "Manual proxy configuration"
-                             << PageMessage{ProxyManualAddressChanged{"Net42"}};
-    QTest::newRow("port") << "Proxy port" << "None" << "Manual proxy configuration"
-                          << PageMessage{ProxyManualPortChanged{"Net42"}};
-    QTest::newRow("email") << "Service Email" << "None" << direct << PageMessage{ServiceEmailChanged{"Net42"}};
-    QTest::newRow("service password") << "Service Password" << "None" << direct
-                                      << PageMessage{ServicePasswordChanged{"Net42"}};
+    QTest::newRow("ssid") << "WI-FI SSID"
+                          << "None" << direct << PageMessage{WifiSsidChanged{"Net42"}};
+    QTest::newRow("wifi password") << "WI-FI Password"
+                                   << "WEP" << direct << PageMessage{WifiPasswordChanged{"Net42"}};
+    QTest::newRow("identity") << "Account Identity"
+                              << "EAP" << direct << PageMessage{EapAccountIdentityChanged{"Net42"}};
+    QTest::newRow("identity password") << "Account Identity Password"
+                                       << "EAP" << direct << PageMessage{EapAccountIdentityPasswordChanged{"Net42"}};
+    QTest::newRow("url") << "Auto Configuration URL"
+                         << "None"
+                         << "Automatic proxy configuration" << PageMessage{ProxyAutoConfigUrlChanged{"Net42"}};
+    QTest::newRow("address") << "Proxy address"
+                             << "None"
+                             << "Manual proxy configuration" << PageMessage{ProxyManualAddressChanged{"Net42"}};
+    QTest::newRow("port") << "Proxy port"
+                          << "None"
+                          << "Manual proxy configuration" << PageMessage{ProxyManualPortChanged{"Net42"}};
+    QTest::newRow("email") << "Service Email"
+                           << "None" << direct << PageMessage{ServiceEmailChanged{"Net42"}};
+    QTest::newRow("service password") << "Service Password"
+                                      << "None" << direct << PageMessage{ServicePasswordChanged{"Net42"}};
   }
   void typing_sends_the_whole_text() {
     QFETCH(QString, placeholder);
@@ -265,10 +340,10 @@ class MainPageViewTest : public QObject {
     QFETCH(PageMessage, expected);
     set_security(*page_, choice_of(security));
     page_->proxy_connection_type = choice_of(proxy);
-    for (std::string* text : {&page_->wifi_ssid, &page_->wifi_password, &page_->eap_account_identity,
-                              &page_->eap_account_identity_password, &page_->proxy_auto_config_url,
-                              &page_->proxy_manual_address, &page_->proxy_manual_port, &page_->service_email,
-                              &page_->service_password}) {
+    for (std::string* text :
+         {&page_->wifi_ssid, &page_->wifi_password, &page_->eap_account_identity, &page_->eap_account_identity_password,
+          &page_->proxy_auto_config_url, &page_->proxy_manual_address, &page_->proxy_manual_port, &page_->service_email,
+          &page_->service_password}) {
       *text = "Net";
     }
     render();
@@ -536,6 +611,241 @@ class MainPageViewTest : public QObject {
     QApplication::processEvents();
     QVERIFY(form->width() < 900);
     QVERIFY(left(form) + form->width() <= view().width());
+    // The information panel scrolls instead: the lead beside a link keeps to one line.
+    QCOMPARE(label(view(), "Please visit our site at")->height(), int(std::ceil(1.3 * 11)));
+  }
+
+  void text_sizes_and_faces_follow_their_role_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<bool>("italic");
+    const int regular = QFont::Normal;
+    const int bold = QFont::Bold;
+    QTest::newRow("app version") << "App Version 1.4.5" << 8 << regular << false;
+    QTest::newRow("device version") << "Device Version 1.2.0" << 8 << regular << false;
+    QTest::newRow("support lead") << "If you require support with your Brightpass device or this app:" << 11 << regular
+                                  << false;
+    QTest::newRow("site lead") << "Please visit our site at" << 11 << regular << false;
+    QTest::newRow("site link") << "https://help.example/brightpass" << 11 << regular << false;
+    QTest::newRow("mail link") << "help@help.example" << 11 << regular << false;
+    QTest::newRow("introduction")
+        << "This App allows you to update the configuration on the Brightpass USB device which you can use to enrol "
+           "or re-enrol a Chromebook to your preferred Google Workspace Tenant."
+        << 18 << regular << false;
+    QTest::newRow("not connected") << "Before proceeding, ensure the Brightpass is not yet connected to this Device."
+                                   << 15 << regular << false;
+    QTest::newRow("wifi heading") << "WI-FI NETWORK CONFIGURATION" << 15 << bold << false;
+    QTest::newRow("enrolment heading") << "CHROMEBOOK ENROLMENT ACCOUNT" << 15 << bold << false;
+    QTest::newRow("help") << "Enter the WI-FI SSID to allow the Chromebook to connect to the internet." << 12 << regular
+                          << false;
+    QTest::newRow("input") << "Service Email" << 14 << regular << false;
+    QTest::newRow("list") << PROXY_LIST << 14 << regular << false;
+    QTest::newRow("check box label") << "This domain uses ADFS for Single Sign On access." << 12 << regular << false;
+    QTest::newRow("eap note") << "This version of Brightpass only allows for an EAP method of PEAP" << 10
+                              << int(QFont::DemiBold) << true;
+    QTest::newRow("save") << "Save" << 16 << regular << false;
+    QTest::newRow("clear") << "Clear" << 16 << regular << false;
+    QTest::newRow("flash next") << "Flash Next Brightpass Device" << 16 << regular << false;
+    QTest::newRow("status") << "Status" << 14 << bold << false;
+    QTest::newRow("owner notice") << QString::fromUtf8(OWNER_NOTICE.data(), OWNER_NOTICE.size()) << 12 << regular
+                                  << false;
+  }
+  void text_sizes_and_faces_follow_their_role() {
+    QFETCH(QString, name);
+    QFETCH(int, pixels);
+    QFETCH(int, weight);
+    QFETCH(bool, italic);
+    QWidget* widget = widget_named(view(), name);
+    QVERIFY2(widget, qPrintable(name));
+    const QFont font = widget->font();
+    QCOMPARE(QFontInfo(font).pixelSize(), pixels);
+    QCOMPARE(int(font.weight()), weight);
+    QCOMPARE(font.italic(), italic);
+    QCOMPARE(font.family(), QApplication::font().family());
+  }
+
+  void save_and_clear_stand_15_pixels_apart_left_of_the_centre() {
+    QPushButton* save = named<QPushButton>(view(), "Save");
+    QPushButton* clear = named<QPushButton>(view(), "Clear");
+    QWidget* email = input(view(), "Service Email");
+    QWidget* section = email->parentWidget();
+    const int save_left = left_in(save, section);
+    const int clear_left = left_in(clear, section);
+    QCOMPARE(clear_left - (save_left + save->width()), 15);
+    // The row's 100 pixels of right padding move the pair's middle 50 pixels left of the centre.
+    const double middle = (save_left + clear_left + clear->width()) / 2.0;
+    QVERIFY2(std::abs(middle - (section->width() / 2.0 - 50)) <= 1, qPrintable(QString::number(middle)));
+  }
+
+  void buttons_are_as_wide_as_their_label_plus_padding_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("save") << "Save";
+    QTest::newRow("config saved") << "Config Saved!";
+    QTest::newRow("clear") << "Clear";
+    QTest::newRow("flash next") << "Flash Next Brightpass Device";
+  }
+  void buttons_are_as_wide_as_their_label_plus_padding() {
+    QFETCH(QString, name);
+    page_->device_flashed = page_->keep_values = true;
+    page_->save_button_label = name == "Config Saved!" ? name.toStdString() : "Save";
+    render();
+    settle();
+    auto* button = named<QPushButton>(view(), name);
+    QVERIFY(shown(button));
+    const QFontMetrics metrics(button->font());
+    QCOMPARE(button->width(), metrics.horizontalAdvance(name) + 10);
+    QCOMPARE(button->height(), metrics.height() + 10);
+  }
+
+  void link_buttons_keep_their_fixed_widths() {
+    QCOMPARE(named<QPushButton>(view(), "https://help.example/brightpass")->width(), 200);
+    QCOMPARE(named<QPushButton>(view(), "help@help.example")->width(), 160);
+  }
+
+  void link_buttons_take_the_link_colours_data() {
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<QColor>("ink");
+    QTest::newRow("resting") << false << QColor(0x00, 0x66, 0xCC);
+    QTest::newRow("pointer over it") << true << QColor(0x85, 0x9E, 0xBC);
+  }
+  void link_buttons_take_the_link_colours() {
+    QFETCH(bool, hovered);
+    QFETCH(QColor, ink);
+    auto* link = named<QPushButton>(view(), "https://help.example/brightpass");
+    // The pointer over the link, or well away from it.
+    if (hovered) {
+      QTest::mouseMove(link);
+    } else {
+      QTest::mouseMove(view_.get(), QPoint(view().width() - 1, view().height() - 1));
+    }
+    const QImage image = view()
+                             .grab(QRect(link->mapTo(view_.get(), QPoint(0, 0)), link->size()))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    // No background or border of its own: the corner shows the panel behind it.
+    const QColor panel = image.pixelColor(0, 0);
+    QCOMPARE(panel, view().palette().color(QPalette::Window));
+    QVERIFY(only_ink_of(image, panel, ink));
+  }
+
+  void check_boxes_are_a_15_pixel_box_10_pixels_before_the_label_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("peap") << PEAP_QUESTION;
+    QTest::newRow("sso") << "This domain uses ADFS for Single Sign On access.";
+    QTest::newRow("keep values") << "Flash multiple Brightpass USB devices with this configuration.";
+  }
+  void check_boxes_are_a_15_pixel_box_10_pixels_before_the_label() {
+    QFETCH(QString, name);
+    set_security(*page_, std::string(WifiSecurity::EAP));
+    render();
+    settle();
+    QCheckBox* box = named<QCheckBox>(view(), name);
+    QLabel* caption = label(view(), name);
+    QVERIFY(shown(box) && shown(caption));
+    QCOMPARE(box->size(), QSize(15, 15));
+    QCOMPARE(left_in(caption, view_.get()) - (left_in(box, view_.get()) + box->width()), 10);
+  }
+
+  void inputs_and_lists_have_a_padding_of_5_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("input") << "WI-FI SSID";
+    QTest::newRow("masked input") << "Service Password";
+    QTest::newRow("list") << SECURITY_LIST;
+    QTest::newRow("proxy list") << PROXY_LIST;
+  }
+  void inputs_and_lists_have_a_padding_of_5() {
+    QFETCH(QString, name);
+    page_->wifi_ssid = page_->service_password = "x";
+    render();
+    settle();
+    QWidget* field = widget_named(view(), name);
+    QVERIFY(shown(field));
+    const int line = QFontMetrics(field->font()).height();
+    QCOMPARE(field->sizeHint().height(), line + 10);
+    QCOMPARE(field->height(), line + 10);
+  }
+
+  // The text itself starts 5 pixels inside the field, whatever the style's frame takes.
+  void field_text_starts_5_pixels_in_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("input") << "WI-FI SSID";
+    QTest::newRow("list") << SECURITY_LIST;
+  }
+  void field_text_starts_5_pixels_in() {
+    QFETCH(QString, name);
+    // A full block is ink from its left edge, so its first column is where the text starts.
+    const QString block = QString(QChar(0x2588));
+    page_->wifi_ssid = block.toStdString();
+    render();
+    auto* list = named<QComboBox>(view(), SECURITY_LIST);
+    list->setItemText(list->currentIndex(), block);
+    settle();
+    QWidget* field = widget_named(view(), name);
+    const QColor ink = field->palette().color(QPalette::Text);
+    // Where the block's ink begins when it is drawn 5 pixels from an edge in the same font.
+    QImage reference(4 * field->height(), field->height(), QImage::Format_RGB32);
+    reference.fill(Qt::black);
+    {
+      QPainter painter(&reference);
+      painter.setFont(field->font());
+      painter.setPen(ink);
+      painter.drawText(QRect(5, 0, reference.width() - 5, reference.height()), Qt::AlignLeft | Qt::AlignVCenter, block);
+    }
+    // The first two columns of the field hold the style's frame.
+    QCOMPARE(first_ink_column(field->grab().toImage(), 2, ink), first_ink_column(reference, 0, ink));
+  }
+
+  void texts_keep_a_line_height_of_1_3_times_their_size_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one line") << "Writing to EEPROM" << 1;
+    QTest::newRow("two lines") << "Writing to EEPROM\nDone!" << 2;
+    // Worker texts are never read as markup: neither a tag nor an entity does anything.
+    QTest::newRow("markup") << "Error: <br>port &lt;COM7&gt; busy" << 1;
+  }
+  void texts_keep_a_line_height_of_1_3_times_their_size() {
+    QFETCH(QString, status);
+    QFETCH(int, lines);
+    page_->status = status.toStdString();
+    render();
+    settle();
+    auto* text = named<QLabel>(view(), "Status");
+    QCOMPARE(text->text(), status);
+    QCOMPARE(text->height(), int(std::ceil(lines * 1.3 * 14)));
+  }
+
+  void wrapped_texts_keep_the_line_height() {
+    page_->status = QString("Writing ").repeated(25).toStdString();
+    render();
+    settle();
+    auto* text = named<QLabel>(view(), "Status");
+    const double lines = text->height() / (1.3 * 14);
+    QVERIFY2(lines > 1.5 && std::abs(lines - std::round(lines)) * 1.3 * 14 <= 1, qPrintable(QString::number(lines)));
+    // The caption of a check box follows the same rule at its own size.
+    QLabel* caption = label(view(), "Flash multiple Brightpass USB devices with this configuration.");
+    QCOMPARE(caption->heightForWidth(10000), int(std::ceil(1.3 * 12)));
+  }
+
+  void an_ampersand_in_a_button_label_is_shown_as_written() {
+    Settings settings;
+    settings.support_website_url = "https://t.example/?a=1&b=2";
+    settings.support_email_address = "r&d@t.example";
+    MainPage page(make_status_channel().first);
+    page.save_button_label = "R&D";
+    MainPageView view([](AppMessage) {}, settings);
+    view.render(page);
+    view.render(page);
+    for (const QString name : {"https://t.example/?a=1&b=2", "r&d@t.example", "R&D"}) {
+      auto* button = named<QPushButton>(view, name);
+      QVERIFY2(button, qPrintable(name));
+      // "&&" is QPushButton's way of showing a single "&"; a lone "&" would vanish and make the
+      // next letter an Alt shortcut.
+      QCOMPARE(button->text(), QString(name).replace("&", "&&"));
+      QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
+    }
+    auto* save = named<QPushButton>(view, "R&D");
+    QCOMPARE(save->sizeHint().width(), QFontMetrics(save->font()).horizontalAdvance("R&D") + 10);
   }
 };
 
