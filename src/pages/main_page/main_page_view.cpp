@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <limits>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -419,6 +420,8 @@ QLineEdit* MainPageView::text_input(const char* placeholder, bool masked) {
   input->setPlaceholderText(name);
   input->setAccessibleName(name);
   if (masked) input->setEchoMode(QLineEdit::Password);
+  // Texts have no length limit; Qt's default of 32767 would cut a long paste short in silence.
+  input->setMaxLength(std::numeric_limits<int>::max());
   input->setFocusPolicy(Qt::StrongFocus);
   style_text(input, 14);
   connect(input, &QLineEdit::textEdited, this, [this](const QString& value) { send(Message{value.toStdString()}); });

@@ -358,6 +358,18 @@ class MainPageViewTest : public QObject {
     QVERIFY2(sent_.back() == AppMessage{expected}, qPrintable(describe(sent_)));
   }
 
+  void texts_longer_than_qts_default_limit_are_kept_whole() {
+    const std::string long_ssid(40000, 's');
+    page_->wifi_ssid = long_ssid;
+    render();
+    QLineEdit* edit = input(view(), QStringLiteral("WI-FI SSID"));
+    QCOMPARE(edit->text().size(), qsizetype{40000});
+    edit->end(false);
+    QTest::keyClicks(edit, "!");
+    QVERIFY2(!sent_.empty() && sent_.back() == AppMessage{PageMessage{WifiSsidChanged{long_ssid + "!"}}},
+             qPrintable(describe(sent_)));
+  }
+
   void picking_an_entry_sends_its_label_data() {
     QTest::addColumn<QString>("list");
     QTest::addColumn<int>("index");

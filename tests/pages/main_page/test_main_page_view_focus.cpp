@@ -179,6 +179,16 @@ class MainPageViewFocusTest : public QObject {
     press_tab(true);
     QCOMPARE(focused_input(), QString("WI-FI SSID"));
   }
+
+  // The page scrolls instead of holding the window to a minimum size.
+  void the_window_with_the_page_has_no_minimum_size() {
+    auto app = open_app([](StatusSender sender, MessageSink sink) {
+      return std::make_unique<MainPageScreen>(std::move(sender), std::move(sink), Settings{},
+                                              std::make_unique<NoEffects>());
+    });
+    app->window().resize(300, 200);
+    QTRY_COMPARE(app->window().size(), QSize(300, 200));
+  }
 };
 
 QTEST_MAIN(MainPageViewFocusTest)
