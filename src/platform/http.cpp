@@ -1,5 +1,7 @@
 #include "platform/http.hpp"
 
+#include "platform/ascii.hpp"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -25,12 +27,6 @@ struct Transfer {
   Clock::time_point headers_at{};
   bool timed_out = false;
 };
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -59,7 +55,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return n;
   }
   const auto colon = line.find(':');
-  if (colon != std::string_view::npos && lower(line.substr(0, colon)) == "content-type") {
+  if (colon != std::string_view::npos && ascii_lower(line.substr(0, colon)) == "content-type") {
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
@@ -84,8 +80,8 @@ std::string host_of(std::string_view url) {
   auto rest = url.substr(url.find("://") + 3);
   rest = rest.substr(0, rest.find_first_of("/?#"));
   if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
-  if (rest.starts_with('[')) return lower(rest.substr(1, rest.find(']') - 1));
-  return lower(rest.substr(0, rest.find(':')));
+  if (rest.starts_with('[')) return ascii_lower(rest.substr(1, rest.find(']') - 1));
+  return ascii_lower(rest.substr(0, rest.find(':')));
 }
 
 bool is_loopback_host(const std::string& host) {
@@ -103,7 +99,7 @@ void http_global_init() {
 }
 
 bool is_allowed_url(std::string_view url) {
-  const std::string l = lower(url.substr(0, std::min<size_t>(url.size(), 8)));
+  const std::string l = ascii_lower(url.substr(0, std::min<size_t>(url.size(), 8)));
   if (l.starts_with("https://")) return url.size() > 8;
   if (l.starts_with("http://")) return is_loopback_host(host_of(url));
   return false;

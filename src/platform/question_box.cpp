@@ -1,4 +1,5 @@
 #include "platform/question_box.hpp"
+#include "platform/qt_text.hpp"
 
 #include <QMessageBox>
 #include <QString>
@@ -10,8 +11,6 @@ namespace {
 
 std::atomic<QuestionAnswerer> answerer{nullptr};
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 }  // namespace
 
 void set_question_answerer(QuestionAnswerer a) { answerer = a; }
@@ -20,7 +19,7 @@ bool ask_question_box(std::string_view title, std::string_view text) {
   if (const QuestionAnswerer a = answerer.load()) {
     if (const auto answer = a(title)) return *answer;
   }
-  QMessageBox box(QMessageBox::Information, q(title), q(text), QMessageBox::Yes | QMessageBox::No);
+  QMessageBox box(QMessageBox::Information, to_qstring(title), to_qstring(text), QMessageBox::Yes | QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
 

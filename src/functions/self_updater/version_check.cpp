@@ -1,5 +1,7 @@
 #include "functions/self_updater/version_check.hpp"
 
+#include "platform/ascii.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -131,12 +133,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 // The charset parameter of a content type, lower case; empty when there is none.
 std::string charset_of(std::string_view content_type) {
   const auto semicolon = content_type.find(';');
@@ -147,10 +143,10 @@ std::string charset_of(std::string_view content_type) {
     const std::string_view parameter = parameters.substr(0, end);
     parameters = end == std::string_view::npos ? std::string_view{} : parameters.substr(end + 1);
     const auto equals = parameter.find('=');
-    if (equals == std::string_view::npos || lower(trim(parameter.substr(0, equals))) != "charset") continue;
+    if (equals == std::string_view::npos || ascii_lower(trim(parameter.substr(0, equals))) != "charset") continue;
     std::string_view value = trim(parameter.substr(equals + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    return lower(value);
+    return ascii_lower(value);
   }
   return {};
 }

@@ -1,4 +1,5 @@
 #include "pages/main_page/main_page_view.hpp"
+#include "platform/qt_text.hpp"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -30,8 +31,6 @@
 namespace brightpass {
 
 namespace {
-
-QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Paddings are written (top, right, bottom, left); Qt's margins start on the left.
 QMargins padding(int top, int right, int bottom, int left) { return {left, top, right, bottom}; }
@@ -222,7 +221,7 @@ QScrollArea* scroll_area(QWidget* content, Qt::ScrollBarPolicy horizontal, Qt::S
 // The logo at its own size when that fits, else scaled down with its aspect ratio kept.
 class Logo final : public QWidget {
  public:
-  Logo() : image_(qstring(LOGO_RESOURCE)) {
+  Logo() : image_(to_qstring(LOGO_RESOURCE)) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -432,7 +431,7 @@ QLineEdit* MainPageView::text_input(const char* placeholder, bool masked) {
 template <typename Message, typename List>
 QComboBox* MainPageView::choice_list(const List& labels, const char* help_text) {
   auto* list = new ChoiceList;
-  for (std::string_view label : labels) list->addItem(qstring(label));
+  for (std::string_view label : labels) list->addItem(to_qstring(label));
   list->setCurrentIndex(-1);
   list->setAccessibleName(QString::fromUtf8(help_text));
   list->setFocusPolicy(Qt::NoFocus);
@@ -490,8 +489,8 @@ QWidget* MainPageView::build_information_panel(const Settings& settings) {
 
   auto* logo = new Logo;
   stack->addLayout(holder(logo, padding(20, 0, 0, 15)));
-  stack->addLayout(holder(text(QStringLiteral("App Version ") + qstring(APP_VERSION), 8), padding(0, 0, 0, 25)));
-  stack->addLayout(holder(text(QStringLiteral("Device Version ") + qstring(DEVICE_VERSION), 8), padding(0, 0, 0, 25)));
+  stack->addLayout(holder(text(QStringLiteral("App Version ") + to_qstring(APP_VERSION), 8), padding(0, 0, 0, 25)));
+  stack->addLayout(holder(text(QStringLiteral("Device Version ") + to_qstring(DEVICE_VERSION), 8), padding(0, 0, 0, 25)));
   stack->addSpacing(50);
   stack->addLayout(holder(text(QString::fromUtf8(PREPARATION), 11), padding(0, 0, 0, 15)));
   stack->addSpacing(50);
@@ -551,7 +550,7 @@ QWidget* MainPageView::build_form_panel() {
   form->setMaximumWidth(FORM_MAX_WIDTH);
   stack->addWidget(share_width(form), 1);
   stack->addSpacing(20);
-  stack->addLayout(holder(share_width(text(qstring(OWNER_NOTICE), 12)), padding(0, 0, 20, 50)));
+  stack->addLayout(holder(share_width(text(to_qstring(OWNER_NOTICE), 12)), padding(0, 0, 20, 50)));
   return panel;
 }
 
@@ -695,7 +694,7 @@ QWidget* MainPageView::build_enrolment_section() {
   stack->addSpacing(10);
 
   auto* buttons = bare<QHBoxLayout>(nullptr, padding(0, 100, 0, 0));
-  save_ = button<SaveButtonPressed>(qstring(SAVE_LABEL));
+  save_ = button<SaveButtonPressed>(to_qstring(SAVE_LABEL));
   QPushButton* clear = button<ClearButtonPressed>(QStringLiteral("Clear"));
   // The secondary look: a subdued grey instead of the primary colour.
   QPalette subdued = clear->palette();

@@ -13,12 +13,11 @@
 #include "main/fault.hpp"
 #include "platform/current_executable.hpp"
 #include "platform/question_box.hpp"
+#include "platform/qt_text.hpp"
 
 namespace brightpass {
 
 namespace {
-
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The path as text for QProcess; nothing when the system's path is not valid Unicode, since a
 // lossy conversion would name another file.
@@ -39,11 +38,11 @@ std::optional<QString> path_as_text(const std::filesystem::path& path) {
 }  // namespace
 
 void QtPageEffects::show_error(std::string_view text) {
-  QMessageBox::critical(nullptr, QStringLiteral("Error"), q(text));
+  QMessageBox::critical(nullptr, QStringLiteral("Error"), to_qstring(text));
 }
 
 void QtPageEffects::show_notice(std::string_view title, std::string_view text) {
-  QMessageBox::information(nullptr, q(title), q(text));
+  QMessageBox::information(nullptr, to_qstring(title), to_qstring(text));
 }
 
 bool QtPageEffects::ask_question(std::string_view title, std::string_view text) {
@@ -51,7 +50,7 @@ bool QtPageEffects::ask_question(std::string_view title, std::string_view text) 
 }
 
 std::expected<LaunchOutcome, std::string> QtPageEffects::launch_uri(const std::string& uri) {
-  const QUrl url(q(uri), QUrl::StrictMode);
+  const QUrl url(to_qstring(uri), QUrl::StrictMode);
   if (!url.isValid()) return std::unexpected(url.errorString().toStdString());
   return QDesktopServices::openUrl(url) ? LaunchOutcome::Launched : LaunchOutcome::NothingLaunched;
 }
