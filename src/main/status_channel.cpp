@@ -14,6 +14,20 @@ struct StatusChannelState {
   int senders = 0;
   bool receiver_closed = false;
 };
+
+namespace {
+
+// Closes the receiving side for good: a blocked receive() wakes, queued texts go, sends fail.
+void close_receiving(StatusChannelState& state) {
+  {
+    std::lock_guard lock(state.mutex);
+    state.receiver_closed = true;
+    state.queue.clear();
+  }
+  state.ready.notify_all();
+}
+
+}  // namespace
 }  // namespace detail
 
 StatusSender::StatusSender(std::shared_ptr<detail::StatusChannelState> state) : state_(std::move(state)) {
@@ -83,10 +97,7 @@ StatusReceiver& StatusReceiver::operator=(StatusReceiver&& other) noexcept {
 StatusReceiver::~StatusReceiver() { close(); }
 
 void StatusReceiver::close() {
-  if (!state_) return;
-  std::lock_guard lock(state_->mutex);
-  state_->receiver_closed = true;
-  state_->queue.clear();
+  if (state_) detail::close_receiving(*state_);
 }
 
 std::optional<std::string> StatusReceiver::receive() {
@@ -110,13 +121,7 @@ std::optional<std::string> StatusReceiver::try_receive() {
 
 std::function<void()> StatusReceiver::stopper() const {
   return [state = state_] {
-    if (!state) return;
-    {
-      std::lock_guard lock(state->mutex);
-      state->receiver_closed = true;
-      state->queue.clear();
-    }
-    state->ready.notify_all();
+    if (state) detail::close_receiving(*state);
   };
 }
 
