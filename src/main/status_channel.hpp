@@ -30,6 +30,8 @@ class StatusSender {
 
   // Whether both senders feed the same channel.
   bool same_channel(const StatusSender& other) const { return state_ == other.state_; }
+  // Senders of one channel are interchangeable: equal as values.
+  bool operator==(const StatusSender& other) const { return same_channel(other); }
 
  private:
   friend std::pair<StatusSender, class StatusReceiver> make_status_channel();

@@ -1,73 +1,69 @@
 #include "functions/leonardo/configuration_line.hpp"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
-
-#include "pages/main_page/options.hpp"
 
 namespace brightpass {
 
 namespace {
 
-// The device's codes are its own, not positions in the page's lists. A label matches only
-// byte for byte; anything else (other case, extra spaces, no choice) gives the fallback.
-char wifi_security_code(std::string_view label) {
-  if (label == WifiSecurity::WEP) return '1';
-  if (label == WifiSecurity::PSK) return '2';
-  if (label == WifiSecurity::EAP) return '3';
-  return '0';
-}
-
-char eap_auth_method_code(std::string_view label) {
-  if (label == EapAuthMethod::AUTOMATIC) return '1';
-  if (label == EapAuthMethod::EAP_MD5) return '2';
-  if (label == EapAuthMethod::MSCHAPV2) return '3';
-  return '0';
-}
-
-// The device checks the server unless told plainly not to.
-char eap_server_side_check_code(std::string_view label) {
-  return label == EapServerSideCheck::DO_NOT_CHECK ? '0' : '1';
-}
-
-char proxy_connection_type_code(std::string_view label) {
-  if (label == ProxyConnectionType::AUTOMATIC) return '1';
-  if (label == ProxyConnectionType::AUTO_DISCOVERY) return '2';
-  if (label == ProxyConnectionType::MANUAL) return '3';
-  return '0';
-}
+constexpr std::size_t FIELD_COUNT = 15;
 
 // In the fields that take it, one space stands for an empty value: what the device's program expects.
-std::string_view space_if_empty(const std::string& text) { return text.empty() ? std::string_view(" ") : text; }
+std::string space_if_empty(const std::string& text) { return text.empty() ? std::string(" ") : text; }
+
+std::string flag(bool value) { return value ? "1" : "0"; }
+
+template <std::size_t N>
+std::string code(const DeviceCodes<N>& codes, const Choice& choice) {
+  return std::string(1, codes.of(choice));
+}
+
+// Each field as the device receives it, in the line's order. The binding names every field of
+// the configuration by position, so a field added to DeviceConfiguration stops this from
+// compiling until it is written here too.
+std::array<std::string, FIELD_COUNT> line_fields(const DeviceConfiguration& values) {
+  const auto& [wifi_ssid, wifi_password, service_email, service_password, sso, wifi_security, eap_method,
+               eap_auth_method, eap_server_side_check, eap_account_identity, eap_account_identity_password,
+               proxy_connection_type, proxy_auto_config_url, proxy_manual_address, proxy_manual_port] = values;
+  return {
+      wifi_ssid,
+      space_if_empty(wifi_password),
+      service_email,
+      service_password,
+      flag(sso),
+      code(WifiSecurity::DEVICE_CODES, wifi_security),
+      label_or_empty(eap_method),
+      code(EapAuthMethod::DEVICE_CODES, eap_auth_method),
+      code(EapServerSideCheck::DEVICE_CODES, eap_server_side_check),
+      space_if_empty(eap_account_identity),
+      space_if_empty(eap_account_identity_password),
+      code(ProxyConnectionType::DEVICE_CODES, proxy_connection_type),
+      space_if_empty(proxy_auto_config_url),
+      space_if_empty(proxy_manual_address),
+      space_if_empty(proxy_manual_port),
+  };
+}
+
+// The line separates its fields with "|" and ends at a line break, and has no escaping.
+bool keeps_the_line_shape(std::string_view field) { return field.find_first_of("|\r\n") == std::string_view::npos; }
 
 }  // namespace
 
 std::string format_configuration_line(const UploadRequest& request) {
   std::string line;
-  const auto text = [&line](std::string_view value) {
-    line += value;
+  for (const std::string& field : line_fields(request)) {
+    line += field;
     line += '|';
-  };
-  const auto code = [&line](char value) {
-    line += value;
-    line += '|';
-  };
-  text(request.wifi_ssid);
-  text(space_if_empty(request.wifi_password));
-  text(request.service_email);
-  text(request.service_password);
-  code(request.sso ? '1' : '0');
-  code(wifi_security_code(request.wifi_security));
-  text(request.eap_method);
-  code(eap_auth_method_code(request.eap_auth_method));
-  code(eap_server_side_check_code(request.eap_server_side_check));
-  text(space_if_empty(request.eap_account_identity));
-  text(space_if_empty(request.eap_account_identity_password));
-  code(proxy_connection_type_code(request.proxy_connection_type));
-  text(space_if_empty(request.proxy_auto_config_url));
-  text(space_if_empty(request.proxy_manual_address));
-  line += space_if_empty(request.proxy_manual_port);
-  line += '\n';
+  }
+  line.back() = '\n';  // the last separator becomes the line's end
   return line;
+}
+
+bool line_safe(const DeviceConfiguration& values) {
+  const auto fields = line_fields(values);
+  return std::all_of(fields.begin(), fields.end(), keeps_the_line_shape);
 }
 
 }  // namespace brightpass

@@ -12,7 +12,7 @@
 #include "functions/leonardo/port_lister.hpp"
 #include "functions/leonardo/serial_port.hpp"
 #include "functions/leonardo/sleeper.hpp"
-#include "pages/main_page/upload_request.hpp"
+#include "functions/leonardo/upload_request.hpp"
 
 namespace brightpass {
 

@@ -2,7 +2,7 @@
 
 #include "pages/main_page/main_page_view.hpp"
 #include "pages/main_page/qt_page_effects.hpp"
-#include "pages/main_page/update.hpp"
+#include "pages/main_page/message_handler.hpp"
 
 namespace brightpass {
 

@@ -727,8 +727,7 @@ QWidget* MainPageView::build_enrolment_section() {
 void MainPageView::render(const MainPage& page) {
   show_text(wifi_ssid_, page.wifi_ssid);
   show_choice(wifi_security_, page.wifi_security);
-  show_if(wifi_password_rows_,
-          is_label(page.wifi_security, WifiSecurity::WEP) || is_label(page.wifi_security, WifiSecurity::PSK));
+  show_if(wifi_password_rows_, WifiSecurity::needs_password(page.wifi_security));
   show_text(wifi_password_, page.wifi_password);
 
   show_if(eap_block_, is_label(page.wifi_security, WifiSecurity::EAP));

@@ -24,8 +24,6 @@ class QPushButton;
 
 namespace brightpass {
 
-// Printed on the page, never read from a device.
-inline constexpr std::string_view DEVICE_VERSION = "1.2.0";
 inline constexpr std::string_view OWNER_NOTICE = "© Talvor. All rights reserved.";
 // Where the logo artwork sits among the compiled-in resources.
 inline constexpr std::string_view LOGO_RESOURCE = ":/brightpass/logo.png";

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "pages/main_page/upload_request.hpp"
+#include "functions/leonardo/upload_request.hpp"
 
 namespace brightpass {
 

@@ -109,8 +109,8 @@ const LineCase LINE_CASES[] = {
      "| |||0|0||0|1| | |0| | |80\n"},
     {"EmptyEverything",
      [](UploadRequest& r) {
-       r.wifi_security.clear();
-       r.proxy_connection_type.clear();
+       r.wifi_security.reset();       // no choice
+       r.proxy_connection_type = "";  // an empty label
        r.proxy_manual_port.clear();
      },
      "| |||0|0||0|1| | |0| | | \n"},

@@ -66,9 +66,9 @@ TEST(UploadRequest, CopiesEveryTextWhateverTheChoicesAndLabelsAsText) {
   page.proxy_manual_address = "kept for a direct connection";
   const UploadRequest request = page.build_upload_request();
   EXPECT_EQ(request.wifi_security, "None");
-  EXPECT_EQ(request.eap_method, "");
-  EXPECT_EQ(request.eap_auth_method, "");
-  EXPECT_EQ(request.eap_server_side_check, "");
+  EXPECT_EQ(request.eap_method, std::nullopt);
+  EXPECT_EQ(request.eap_auth_method, std::nullopt);
+  EXPECT_EQ(request.eap_server_side_check, std::nullopt);
   EXPECT_EQ(request.wifi_password, "typed before choosing None");
   EXPECT_EQ(request.proxy_manual_address, "kept for a direct connection");
   EXPECT_EQ(request.proxy_connection_type, "Direct Internet connection");
@@ -80,7 +80,7 @@ TEST(UploadRequest, IsADeepCopyWithItsOwnSender) {
   MainPage page = filled_page(sender);
   const UploadRequest first = page.build_upload_request();
   const UploadRequest second = page.build_upload_request();
-  EXPECT_TRUE(first.same_values(second));
+  EXPECT_EQ(first, second);
   EXPECT_TRUE(first.status_sender.same_channel(page.status_sender));
   EXPECT_NE(&first.status_sender, &second.status_sender);
   EXPECT_EQ(first.eap_auth_method, "MSCHAPv2");

@@ -1,4 +1,4 @@
-#include "pages/main_page/update.hpp"
+#include "pages/main_page/message_handler.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -186,7 +186,7 @@ TEST_P(SaveTest, RefusesWithTheFirstFailedCheckOrHandsOverTheForm) {
   } else {
     EXPECT_THAT(effects_.errors, IsEmpty());
     ASSERT_EQ(effects_.uploads.size(), 1U);
-    EXPECT_TRUE(effects_.uploads[0].same_values(before.build_upload_request()));
+    EXPECT_EQ(effects_.uploads[0], before.build_upload_request());
     EXPECT_TRUE(effects_.uploads[0].status_sender.same_channel(page_.status_sender));
     MainPage expected = before;
     expected.save_button_label = "Config Saved!";

@@ -1,4 +1,4 @@
-// The page's update handler: where every message takes effect on the page state. Everything
+// The page's message handler, `update`: where every message takes effect on the page state. Everything
 // outside the state (boxes, links, the restart, device workers, faults) goes through `effects`,
 // called synchronously; refused input leaves the state as it was.
 // Threads: GUI thread only. Runs to its end, message boxes included, before the next message.

@@ -1,9 +1,10 @@
-#include "pages/main_page/update.hpp"
+#include "pages/main_page/message_handler.hpp"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "functions/leonardo/configuration_line.hpp"
 #include "functions/leonardo/upload.hpp"
 #include "main/overloaded.hpp"
 #include "main/update_installer.hpp"
@@ -46,17 +47,10 @@ bool reads_as_signed_16_bit(std::string_view text) {
   return true;
 }
 
-// The configuration line separates its fields with "|" and ends at a line break, and has no
-// escaping: such a character inside a value would shift or cut the device's fields while the
-// upload still reports success.
-bool line_safe(std::string_view text) { return text.find_first_of("|\r\n") == std::string_view::npos; }
-
 // The first reason to refuse a Save, in the order the user should fix them.
 std::optional<std::string_view> save_refusal(const MainPage& page) {
-  const bool needs_wifi_password =
-      is_label(page.wifi_security, WifiSecurity::WEP) || is_label(page.wifi_security, WifiSecurity::PSK);
   if (page.wifi_ssid.empty()) return FIELDS_NOT_FILLED;
-  if (needs_wifi_password && page.wifi_password.empty()) return FIELDS_NOT_FILLED;
+  if (WifiSecurity::needs_password(page.wifi_security) && page.wifi_password.empty()) return FIELDS_NOT_FILLED;
   if (page.service_email.empty() || page.service_password.empty()) return FIELDS_NOT_FILLED;
   if (is_label(page.proxy_connection_type, ProxyConnectionType::AUTOMATIC) && page.proxy_auto_config_url.empty()) {
     return FIELDS_NOT_FILLED;
@@ -66,11 +60,8 @@ std::optional<std::string_view> save_refusal(const MainPage& page) {
     return FIELDS_NOT_FILLED;
   }
   if (!is_valid_email_address(page.service_email)) return INVALID_SERVICE_EMAIL;
-  for (const std::string* text : {&page.wifi_ssid, &page.wifi_password, &page.service_email, &page.service_password,
-                                  &page.eap_account_identity, &page.eap_account_identity_password,
-                                  &page.proxy_auto_config_url, &page.proxy_manual_address, &page.proxy_manual_port}) {
-    if (!line_safe(*text)) return FIELDS_NOT_LINE_SAFE;
-  }
+  // Checked last: the device would take such a line, and the upload would still report success.
+  if (!line_safe(page)) return FIELDS_NOT_LINE_SAFE;
   return std::nullopt;
 }
 
