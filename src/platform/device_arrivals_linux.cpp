@@ -1,10 +1,10 @@
+#include "platform/device_arrivals.hpp"
+
 #include <libudev.h>
 #include <poll.h>
 
-#include <cerrno>
 #include <algorithm>
-
-#include "platform/device_arrivals.hpp"
+#include <cerrno>
 
 namespace brightpass {
 

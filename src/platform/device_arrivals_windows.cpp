@@ -1,10 +1,10 @@
+#include "platform/device_arrivals.hpp"
+
 #include <windows.h>
 // After windows.h, which it needs.
 #include <cfgmgr32.h>
 
 #include <algorithm>
-
-#include "platform/device_arrivals.hpp"
 
 namespace brightpass {
 
@@ -29,7 +29,8 @@ const ConfigManager& config_manager() {
     FARPROC unregistering = GetProcAddress(library, "CM_Unregister_Notification");
     if (registering == nullptr || unregistering == nullptr) return functions;
     functions.register_notification = reinterpret_cast<RegisterNotification>(reinterpret_cast<void*>(registering));
-    functions.unregister_notification = reinterpret_cast<UnregisterNotification>(reinterpret_cast<void*>(unregistering));
+    functions.unregister_notification =
+        reinterpret_cast<UnregisterNotification>(reinterpret_cast<void*>(unregistering));
     return functions;
   }();
   return found;
