@@ -46,8 +46,15 @@ std::array<std::string, FIELD_COUNT> line_fields(const DeviceConfiguration& valu
   };
 }
 
-// The line separates its fields with "|" and ends at a line break, and has no escaping.
-bool keeps_the_line_shape(std::string_view field) { return field.find_first_of("|\r\n") == std::string_view::npos; }
+// The line separates its fields with "|" and ends at a line break, and has no escaping. The other
+// control characters (tab, escape, NUL, DEL, ...) belong to no SSID, password, address or URL a
+// technician means, and what the device's program does with them is unknown.
+bool keeps_the_line_shape(std::string_view field) {
+  return std::none_of(field.begin(), field.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == '|' || byte < 0x20 || byte == 0x7F;
+  });
+}
 
 }  // namespace
 

@@ -16,7 +16,8 @@ namespace brightpass {
 std::string format_configuration_line(const UploadRequest& request);
 
 // Whether every field of the line, as written, keeps the line's shape: no "|" (which would shift
-// the device's fields) and no line break (which would end the line early).
+// the device's fields), no line break (which would end the line early), and no other C0 control
+// character or DEL. Bytes of UTF-8 characters beyond ASCII pass.
 bool line_safe(const DeviceConfiguration& values);
 
 }  // namespace brightpass

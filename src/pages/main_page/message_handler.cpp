@@ -16,7 +16,8 @@ namespace {
 
 constexpr std::string_view FIELDS_NOT_FILLED = "Please make sure all fields are filled";
 constexpr std::string_view INVALID_SERVICE_EMAIL = "Please enter a valid service email address";
-constexpr std::string_view FIELDS_NOT_LINE_SAFE = "Fields cannot contain the character | or line breaks";
+constexpr std::string_view FIELDS_NOT_LINE_SAFE =
+    "Fields cannot contain the character | or control characters such as line breaks and tabs";
 constexpr std::string_view INVALID_PROXY_PORT = "The proxy port is not a valid number";
 
 constexpr std::string_view RESTART_QUESTION =

@@ -26,7 +26,7 @@ using testing::IsEmpty;
 
 constexpr const char* FILLED = "Please make sure all fields are filled";
 constexpr const char* INVALID_EMAIL = "Please enter a valid service email address";
-constexpr const char* NOT_LINE_SAFE = "Fields cannot contain the character | or line breaks";
+constexpr const char* NOT_LINE_SAFE = "Fields cannot contain the character | or control characters such as line breaks and tabs";
 constexpr const char* BAD_PORT = "The proxy port is not a valid number";
 constexpr const char* FIRST_DEVICE_DONE =
     "Done! You can now remove the Brightpass from this device and plug it in to your prepared Chromebooks.";
@@ -255,6 +255,17 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"BarInAutoConfigUrl", [](MainPage& p) { p.proxy_auto_config_url = "http://x/?a|b"; },
                  NOT_LINE_SAFE},
         SaveCase{"CarriageReturnInProxyAddress", [](MainPage& p) { p.proxy_manual_address = "proxy\r\n"; },
+                 NOT_LINE_SAFE},
+        // Nor does the device expect any other control character.
+        SaveCase{"TabInSsid", [](MainPage& p) { p.wifi_ssid = "Office\tGuest"; }, NOT_LINE_SAFE},
+        SaveCase{"TabInQuotedEmail", [](MainPage& p) { p.service_email = "\"enrol\tdesk\"@example.org"; },
+                 NOT_LINE_SAFE},
+        SaveCase{"EscapeInServicePassword", [](MainPage& p) { p.service_password = "pw\x1b[0m"; }, NOT_LINE_SAFE},
+        SaveCase{"NulInIdentityPassword",
+                 [](MainPage& p) { p.eap_account_identity_password = std::string("a\0b", 3); }, NOT_LINE_SAFE},
+        SaveCase{"UnitSeparatorInProxyPort",
+                 [](MainPage& p) { p.proxy_manual_port = "\x1f"; }, NOT_LINE_SAFE},
+        SaveCase{"DeleteInAutoConfigUrl", [](MainPage& p) { p.proxy_auto_config_url = "http://wpad/\x7f"; },
                  NOT_LINE_SAFE}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -262,6 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
     Accepted, SaveTest,
     testing::Values(
         SaveCase{"OpenNetwork", [](MainPage&) {}, nullptr},
+        // Bytes of characters beyond ASCII are no control characters, "\u2026" holding 0x80 included.
+        SaveCase{"Utf8BeyondAscii", [](MainPage& p) { p.wifi_ssid = "Caf\u00e9 \u2026"; }, nullptr},
         SaveCase{"WepWithPassword",
                  [](MainPage& p) {
                    p.wifi_security = "WEP";
