@@ -22,6 +22,20 @@ std::string failure_report(std::string_view error) {
   return report;
 }
 
+// Tells the attempt's turn when each listing of its discovery begins.
+class ListingsCountedBy final : public PortLister {
+ public:
+  ListingsCountedBy(WriteTurn& turn, PortLister& lister) : turn_(turn), lister_(lister) {}
+  std::expected<std::vector<PortInfo>, std::string> list_ports() override {
+    turn_.listing_started();
+    return lister_.list_ports();
+  }
+
+ private:
+  WriteTurn& turn_;
+  PortLister& lister_;
+};
+
 }  // namespace
 
 std::expected<void, std::string> write_configuration(SerialPortOpener& opener, const std::string& port_name,
@@ -40,23 +54,29 @@ std::expected<void, std::string> write_configuration(SerialPortOpener& opener, c
   return {};
 }
 
-void run_upload(UploadRequest request, PortLister& lister, DeviceArrivals& arrivals, SerialPortOpener& opener,
-                const Sleeper& sleeper) {
+void run_upload(UploadRequest request, WriteTurn turn, PortLister& lister, DeviceArrivals& arrivals,
+                SerialPortOpener& opener, const Sleeper& sleeper) {
   const StatusSender& status = request.status_sender;
   // A refused send means nobody is listening any more: end without another step.
   if (!status.send(std::string(request.device_flashed ? NEXT_DEVICE_PROMPT : FIRST_DEVICE_PROMPT))) return;
 
-  const auto port_name = find_device_port(lister, arrivals);
+  ListingsCountedBy counted(turn, lister);
+  const auto port_name = find_device_port(counted, arrivals);
   if (!port_name) {
     status.send("Error finding Brightpass port: " + port_name.error());
     return;
   }
+  turn.port_found();
   if (!status.send("Waiting 3 seconds for Brightpass to register on port " + *port_name + ".")) return;
   sleeper(SETTLE_WAIT);
+  // An attempt of an earlier Save may be about to write the same device: its older line must not
+  // be the one that stays.
+  turn.wait_for_earlier_writes();
   if (!status.send(std::string(WRITING_TO_EEPROM))) return;
 
   const std::string line = format_configuration_line(request);
   const auto written = write_configuration(opener, *port_name, line, sleeper);
+  { const WriteTurn closed = std::move(turn); }
   if (!written) {
     status.send(failure_report(written.error()));
   } else {
@@ -64,14 +84,14 @@ void run_upload(UploadRequest request, PortLister& lister, DeviceArrivals& arriv
   }
 }
 
-void run_upload(UploadRequest request) {
+void run_upload(UploadRequest request, WriteTurn turn) {
   LibserialportLister lister;
   LibserialportOpener opener;
   // Watching starts before discovery takes its baseline, so no arrival falls between the two.
   const std::unique_ptr<DeviceArrivals> notices = watch_device_arrivals();
   PausingArrivals pausing(sleep_on_this_thread);
-  run_upload(std::move(request), lister, notices ? *notices : static_cast<DeviceArrivals&>(pausing), opener,
-             sleep_on_this_thread);
+  run_upload(std::move(request), std::move(turn), lister, notices ? *notices : static_cast<DeviceArrivals&>(pausing),
+             opener, sleep_on_this_thread);
 }
 
 }  // namespace brightpass

@@ -13,6 +13,7 @@
 #include "functions/leonardo/serial_port.hpp"
 #include "functions/leonardo/sleeper.hpp"
 #include "functions/leonardo/upload_request.hpp"
+#include "functions/leonardo/write_turns.hpp"
 #include "platform/device_arrivals.hpp"
 
 namespace brightpass {
@@ -36,13 +37,14 @@ inline constexpr std::chrono::milliseconds OPEN_WAIT{5000};
 // The most the one write may take; a device that stops reading ends the attempt with an error.
 inline constexpr std::chrono::milliseconds WRITE_LIMIT{10000};
 
-// Runs one attempt with the real serial ports and real sleeps.
-void run_upload(UploadRequest request);
+// Runs one attempt with the real serial ports, device notices and sleeps. It writes when `turn`
+// allows (after the settling wait) and gives the turn up as soon as its port is closed.
+void run_upload(UploadRequest request, WriteTurn turn);
 
-// The same attempt over the given ports, device notices and sleeper. The attempt ends quietly as soon as a
-// status text cannot be sent (the app is shutting down).
-void run_upload(UploadRequest request, PortLister& lister, DeviceArrivals& arrivals, SerialPortOpener& opener,
-                const Sleeper& sleeper);
+// The same attempt over the given ports, device notices and sleeper. The attempt ends quietly as
+// soon as a status text cannot be sent (the app is shutting down).
+void run_upload(UploadRequest request, WriteTurn turn, PortLister& lister, DeviceArrivals& arrivals,
+                SerialPortOpener& opener, const Sleeper& sleeper);
 
 // Opens `port_name`, waits OPEN_WAIT, writes `line` in one write limited to WRITE_LIMIT and
 // closes the port (after a failed write too). The error text starts with "Error opening serial

@@ -78,7 +78,10 @@ std::expected<void, std::string> QtPageEffects::start_new_instance() {
 
 void QtPageEffects::start_upload(UploadRequest request) {
   try {
-    spawn_detached([request = std::move(request)]() mutable { run_upload(std::move(request)); });
+    // Shared only to fit a copyable callable; the worker alone uses it.
+    auto turn = std::make_shared<WriteTurn>(write_turns_.take());
+    spawn_detached(
+        [request = std::move(request), turn]() mutable { run_upload(std::move(request), std::move(*turn)); });
   } catch (const std::system_error& e) {
     panic(std::string("Failed to start the device worker: ") + e.what());
   }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "functions/leonardo/write_turns.hpp"
 #include "pages/main_page/page_effects.hpp"
 
 namespace brightpass {
@@ -25,6 +26,8 @@ class QtPageEffects final : public PageEffects {
 
  private:
   std::filesystem::path executable_;
+  // Taken here, where Saves are accepted one at a time, so that workers write in that order.
+  WriteTurns write_turns_;
 };
 
 }  // namespace brightpass

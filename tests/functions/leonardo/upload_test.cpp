@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
+#include <mutex>
 #include <ostream>
+#include <thread>
 
 #include "fake_ports.hpp"
 #include "functions/leonardo/configuration_line.hpp"
@@ -47,6 +51,9 @@ UploadRequest make_request(StatusSender sender, bool device_flashed) {
   return page.build_upload_request();
 }
 
+// The turn of an attempt that no other attempt runs beside.
+WriteTurn only_turn() { return WriteTurns().take(); }
+
 std::vector<std::string> drain(StatusReceiver& receiver) {
   std::vector<std::string> texts;
   while (auto text = receiver.try_receive()) texts.push_back(std::move(*text));
@@ -83,7 +90,7 @@ TEST_P(Attempt, SendsItsTextsInOrder) {
 
   PausingArrivals arrivals(sleeps.sleeper());
 
-  run_upload(std::move(request), lister, arrivals, opener, sleeps.sleeper());
+  run_upload(std::move(request), only_turn(), lister, arrivals, opener, sleeps.sleeper());
 
   EXPECT_EQ(drain(receiver), c.expected_texts);
   EXPECT_EQ(sleeps.waits, c.expected_waits);
@@ -141,7 +148,7 @@ TEST(Attempt, EndsQuietlyWhenNobodyListens) {
   testing::RecordedSleeps sleeps;
   PausingArrivals arrivals(sleeps.sleeper());
 
-  run_upload(make_request(std::move(sender), false), lister, arrivals, opener, sleeps.sleeper());
+  run_upload(make_request(std::move(sender), false), only_turn(), lister, arrivals, opener, sleeps.sleeper());
 
   EXPECT_EQ(lister.calls, 0);
   EXPECT_TRUE(opener.record.opened.empty());
@@ -157,11 +164,150 @@ TEST(Attempt, StopsAfterDiscoveryWhenTheAppClosedMeanwhile) {
   testing::RecordedSleeps sleeps;
   PausingArrivals arrivals(sleeps.sleeper());
 
-  run_upload(make_request(std::move(sender), false), lister, arrivals, opener, sleeps.sleeper());
+  run_upload(make_request(std::move(sender), false), only_turn(), lister, arrivals, opener, sleeps.sleeper());
 
   EXPECT_EQ(lister.calls, 3);
   EXPECT_EQ(sleeps.waits, Waits{20ms}) << "no settling wait for a port nobody will hear of";
   EXPECT_TRUE(opener.record.opened.empty());
+}
+
+// One device that several attempts write to: the lines in the order they arrived, and whether a
+// port was ever opened while another was still open.
+class SharedDevice final : public SerialPortOpener {
+ public:
+  std::expected<std::unique_ptr<SerialPort>, std::string> open(const std::string&) override {
+    const std::lock_guard lock(mutex_);
+    if (open_ports_ > 0) opened_twice = true;
+    ++open_ports_;
+    return std::make_unique<Port>(*this);
+  }
+
+  std::vector<std::string> lines;
+  bool opened_twice = false;
+
+ private:
+  class Port final : public SerialPort {
+   public:
+    explicit Port(SharedDevice& device) : device_(device) {}
+    ~Port() override {
+      const std::lock_guard lock(device_.mutex_);
+      --device_.open_ports_;
+    }
+    std::expected<std::size_t, std::string> write(std::string_view bytes, std::chrono::milliseconds) override {
+      const std::lock_guard lock(device_.mutex_);
+      device_.lines.emplace_back(bytes);
+      return bytes.size();
+    }
+
+   private:
+    SharedDevice& device_;
+  };
+
+  std::mutex mutex_;
+  int open_ports_ = 0;
+};
+
+const std::vector<Listing> DEVICE_ON_COM7_AFTER_ONE_PASS = {std::vector<PortInfo>{},
+                                                           std::vector{usb("COM7", "Arduino Leonardo")}};
+
+// A technician saves, spots a typo, and saves again before plugging the device in. The newer
+// attempt is the quicker one here: it has found the port and settled before the older attempt
+// even sees the port, and then holds its port open until the older attempt has ended.
+TEST(TwoAttempts, WriteOneAtATimeInTheOrderOfTheirSaves) {
+  WriteTurns turns;
+  WriteTurn older_turn = turns.take();
+  WriteTurn newer_turn = turns.take();
+  auto [older_sender, older_receiver] = make_status_channel();
+  auto [newer_sender, newer_receiver] = make_status_channel();
+  UploadRequest older = make_request(std::move(older_sender), false);
+  older.wifi_ssid = "Ofice";
+  UploadRequest newer = make_request(std::move(newer_sender), false);
+  const std::string older_line = format_configuration_line(older);
+  const std::string newer_line = format_configuration_line(newer);
+  SharedDevice device;
+
+  std::latch older_has_its_baseline(1);
+  std::latch older_may_see_the_port(1);
+  std::latch older_has_ended(1);
+  testing::ScriptedLister older_lister(DEVICE_ON_COM7_AFTER_ONE_PASS);
+  older_lister.on_list = [&] {
+    if (older_lister.calls == 1) older_has_its_baseline.count_down();
+    if (older_lister.calls == 2) older_may_see_the_port.wait();
+  };
+  testing::ScriptedLister newer_lister(DEVICE_ON_COM7_AFTER_ONE_PASS);
+  const Sleeper newer_sleeper = [&](std::chrono::milliseconds wait) {
+    if (wait == SETTLE_WAIT) older_may_see_the_port.count_down();
+    if (wait == OPEN_WAIT) older_has_ended.wait();
+  };
+  const Sleeper no_wait = [](std::chrono::milliseconds) {};
+
+  std::thread older_worker([&] {
+    PausingArrivals arrivals(no_wait);
+    run_upload(std::move(older), std::move(older_turn), older_lister, arrivals, device, no_wait);
+    older_has_ended.count_down();
+  });
+  older_has_its_baseline.wait();
+  std::thread newer_worker([&] {
+    PausingArrivals arrivals(newer_sleeper);
+    run_upload(std::move(newer), std::move(newer_turn), newer_lister, arrivals, device, newer_sleeper);
+  });
+  older_worker.join();
+  newer_worker.join();
+
+  EXPECT_FALSE(device.opened_twice) << "the port was opened for a second write while the first was open";
+  EXPECT_EQ(device.lines, (std::vector{older_line, newer_line})) << "the newest configuration must come last";
+  const std::vector<std::string> written = {FIRST_PROMPT, WAITING_COM7, "Writing to EEPROM", FIRST_DONE};
+  EXPECT_EQ(drain(older_receiver), written);
+  EXPECT_EQ(drain(newer_receiver), written);
+}
+
+// An attempt whose device was already plugged in when it began never sees a new port; a later
+// attempt that found one writes without waiting for it.
+TEST(TwoAttempts, AnOlderAttemptStillWaitingForItsDeviceDoesNotHoldANewerOneBack) {
+  WriteTurns turns;
+  WriteTurn older_turn = turns.take();
+  WriteTurn newer_turn = turns.take();
+  auto [older_sender, older_receiver] = make_status_channel();
+  auto [newer_sender, newer_receiver] = make_status_channel();
+  SharedDevice device;
+
+  // Until the newer attempt has ended, the older one sees only the port of its own baseline.
+  std::atomic<bool> newer_has_ended = false;
+  std::latch older_has_its_baseline(1);
+  class StillWaiting final : public PortLister {
+   public:
+    StillWaiting(std::atomic<bool>& stop, std::latch& baseline) : stop_(stop), baseline_(baseline) {}
+    Listing list_ports() override {
+      if (++calls_ == 1) baseline_.count_down();
+      if (stop_) return testing::listing_failure();
+      return std::vector{usb("COM7", "Arduino Leonardo")};
+    }
+
+   private:
+    std::atomic<bool>& stop_;
+    std::latch& baseline_;
+    int calls_ = 0;
+  } older_lister(newer_has_ended, older_has_its_baseline);
+  testing::ScriptedLister newer_lister(DEVICE_ON_COM7_AFTER_ONE_PASS);
+  const Sleeper no_wait = [](std::chrono::milliseconds) {};
+
+  std::thread older_worker([&] {
+    PausingArrivals arrivals(no_wait);
+    run_upload(make_request(std::move(older_sender), false), std::move(older_turn), older_lister, arrivals, device,
+               no_wait);
+  });
+  older_has_its_baseline.wait();
+  PausingArrivals arrivals(no_wait);
+  run_upload(make_request(std::move(newer_sender), false), std::move(newer_turn), newer_lister, arrivals, device,
+             no_wait);
+  newer_has_ended = true;
+  older_worker.join();
+
+  EXPECT_EQ(device.lines.size(), 1u);
+  EXPECT_EQ(drain(newer_receiver), (std::vector<std::string>{FIRST_PROMPT, WAITING_COM7, "Writing to EEPROM",
+                                                              FIRST_DONE}));
+  EXPECT_EQ(drain(older_receiver),
+            (std::vector<std::string>{FIRST_PROMPT, "Error finding Brightpass port: Failed to get available ports"}));
 }
 
 }  // namespace
