@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/serial_flow_control.hpp"
+
 namespace brightpass {
 
 namespace {
@@ -75,15 +77,18 @@ PortKind kind_of(sp_transport transport) {
   return PortKind::Other;
 }
 
-// Two steps, because a Leonardo jumps to its bootloader when DTR drops while its port runs at
+// In steps, because a Leonardo jumps to its bootloader when DTR drops while its port runs at
 // 1200 baud, and libserialport changes the modem lines before the baud rate when both come in
-// one call. First the line settings alone: a new configuration leaves every item it is not
-// given unchanged, and "no flow control" keeps DTR and RTS at their levels, so neither drops
-// while the port may still be at another program's 1200 baud. Then, at 115200, DTR and RTS off.
+// one call. First any hardware handshake another program left on, which libserialport cannot
+// clear, with speed and lines kept as they are. Then the line settings alone: a new
+// configuration leaves every item it is not given unchanged, and "no flow control" keeps DTR and
+// RTS at their levels, so neither drops while the port may still be at another program's 1200
+// baud. Then, at 115200, DTR and RTS off.
 std::expected<void, std::string> apply_device_settings(sp_port* port) {
   sp_port_config* raw_config = nullptr;
   if (const sp_return made = sp_new_config(&raw_config); made != SP_OK) return std::unexpected(error_text(made));
   const ConfigHandle config(raw_config);
+  if (!clear_hardware_flow_control(port)) return std::unexpected(last_os_error());
   sp_set_config_baudrate(config.get(), DEVICE_BAUD_RATE);
   sp_set_config_bits(config.get(), DEVICE_DATA_BITS);
   sp_set_config_parity(config.get(), SP_PARITY_NONE);

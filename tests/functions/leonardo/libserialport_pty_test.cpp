@@ -88,6 +88,31 @@ class SimulatedDevice : public ::testing::Test {
     return settings;
   }
 
+  // 115200 baud, 8 data bits, no parity, one stop bit, no flow control, bytes unchanged.
+  void expect_device_line_settings() const {
+    const termios settings = terminal_settings();
+    EXPECT_EQ(cfgetospeed(&settings), B115200);
+    EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u) << "no parity, one stop bit, no RTS/CTS";
+    EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0u) << "no XON/XOFF";
+    EXPECT_EQ(settings.c_oflag & OPOST, 0u) << "bytes go out unchanged";
+  }
+
+  // DTR and RTS end inactive, no line was ever raised, and DTR never dropped at 1200 baud.
+  static void expect_modem_lines_safely_off() {
+    const testing::SimulatedModemLines& lines = testing::simulated_modem_lines();
+    ASSERT_FALSE(lines.changes.empty());
+    EXPECT_EQ(lines.lines & (TIOCM_DTR | TIOCM_RTS), 0);
+    int before = TIOCM_DTR | TIOCM_RTS;
+    for (const testing::ModemLineChange& change : lines.changes) {
+      if ((before & TIOCM_DTR) && !(change.lines_after & TIOCM_DTR)) {
+        EXPECT_NE(change.speed, B1200) << "a Leonardo would jump to its bootloader";
+      }
+      EXPECT_EQ(change.lines_after & ~before, 0) << "no line is ever raised";
+      before = change.lines_after;
+    }
+  }
+
   int device_ = -1;
   int terminal_ = -1;
   std::filesystem::path directory_;
@@ -104,12 +129,7 @@ TEST_F(SimulatedDevice, ReceivesTheLineAtTheDevicesLineSettings) {
   ASSERT_TRUE(written.has_value()) << written.error();
   EXPECT_EQ(device_reads_line(), line);
   EXPECT_EQ(sleeps.waits, std::vector<std::chrono::milliseconds>{5s});
-  const termios settings = terminal_settings();
-  EXPECT_EQ(cfgetospeed(&settings), B115200);
-  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-  EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u) << "no parity, one stop bit, no RTS/CTS";
-  EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0u) << "no XON/XOFF";
-  EXPECT_EQ(settings.c_oflag & OPOST, 0u) << "bytes go out unchanged";
+  expect_device_line_settings();
 }
 
 TEST_F(SimulatedDevice, DtrAndRtsEndInactiveAndDtrNeverDropsAt1200Baud) {
@@ -118,17 +138,26 @@ TEST_F(SimulatedDevice, DtrAndRtsEndInactiveAndDtrNeverDropsAt1200Baud) {
 
   ASSERT_TRUE(write_configuration(opener, port_name_, "line\n", sleeps.sleeper()).has_value());
 
-  const testing::SimulatedModemLines& lines = testing::simulated_modem_lines();
-  ASSERT_FALSE(lines.changes.empty());
-  EXPECT_EQ(lines.lines & (TIOCM_DTR | TIOCM_RTS), 0);
-  int before = TIOCM_DTR | TIOCM_RTS;
-  for (const testing::ModemLineChange& change : lines.changes) {
-    if ((before & TIOCM_DTR) && !(change.lines_after & TIOCM_DTR)) {
-      EXPECT_NE(change.speed, B1200) << "a Leonardo would jump to its bootloader";
-    }
-    EXPECT_EQ(change.lines_after & ~before, 0) << "no line is ever raised";
-    before = change.lines_after;
-  }
+  expect_modem_lines_safely_off();
+}
+
+// RTS/CTS handshaking left on by another program: libserialport alone refuses to configure the
+// port ("Not supported"), so the first write of a configuration would fail.
+TEST_F(SimulatedDevice, AHandshakeLeftOnByAnotherProgramIsTurnedOff) {
+  termios left = terminal_settings();
+  left.c_cflag |= CRTSCTS;
+  ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &left), 0);
+  ASSERT_NE(terminal_settings().c_cflag & CRTSCTS, 0u);
+  LibserialportOpener opener;
+  testing::RecordedSleeps sleeps;
+  const std::string line = "Office| |enrol@example.com|pw|0|0||0|1| | |0| | |80\n";
+
+  const auto written = write_configuration(opener, port_name_, line, sleeps.sleeper());
+
+  ASSERT_TRUE(written.has_value()) << written.error();
+  EXPECT_EQ(device_reads_line(), line);
+  expect_device_line_settings();
+  expect_modem_lines_safely_off();
 }
 
 TEST_F(SimulatedDevice, AWriteTheDeviceDoesNotTakeEndsShort) {
