@@ -46,10 +46,7 @@ set(ENV{PKG_CONFIG_LIBDIR} "${_pc}")
 set(ENV{PKG_CONFIG_PATH} "")
 unset(ENV{PKG_CONFIG_SYSROOT_DIR})
 
-# Test programs (ctest, GoogleTest discovery) run under wine.
+# Test programs (CTest, GoogleTest discovery) run under wine, with the DLLs of the cache.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  find_program(_wine NAMES wine wine64)
-  if(_wine)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${_wine}")
-  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${BRIGHTPASS_WINDOWS_DEPS}")
 endif()

@@ -109,9 +109,16 @@ fetch_source() {
   local name=$1 pkg=$2 version=$3
   local dir=$deps/src/$name
   rm -rf "$dir" && mkdir -p "$dir"
-  (cd "$dir" && apt-get source -qq "$pkg=$version" >/dev/null 2>&1) || {
-    # bookworm's archive lists some sources whose files it no longer serves
-    echo "apt-get source $pkg=$version failed" >&2; return 1; }
+  if ! (cd "$dir" && apt-get source "$pkg=$version"); then
+    # The archive lists some sources of which it serves only the upstream tarball
+    # (libserialport): build that, without Debian's changes.
+    local orig
+    orig=$(find "$dir" -maxdepth 1 -name '*.orig.tar.*' | head -n 1)
+    [[ -n "$orig" ]] || { echo "apt-get source $pkg=$version failed" >&2; return 1; }
+    echo "apt-get source $pkg=$version: using only $(basename "$orig")"
+    rm -rf "$dir"/*/
+    tar -C "$dir" -xf "$orig"
+  fi >&2
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
 }
 
@@ -248,7 +255,6 @@ stamp_of() {
     echo "$version $extra"
     declare -f "recipe_$name"
     declare -f cmake_cross autotools_cross
-    [[ $name == serialport || $name == sodium || $name == backtrace ]] || cat "$toolchain"
     $triple-g++-posix --version | head -n 1
   } | sha256sum | cut -d' ' -f1
 }
@@ -280,12 +286,15 @@ build_dep() {
   echo "$name $version: built in $(( $(date +%s) - started )) s"
 }
 
-install_packages
-if [[ -z "$(source_version qt6-base)" ]]; then add_source_entries; fi
+main() {
+  install_packages
+  if [[ -z "$(source_version qt6-base)" ]]; then add_source_entries; fi
+  local wanted=("$@") name
+  [[ ${#wanted[@]} -gt 0 ]] || wanted=("${all_deps[@]}")
+  for name in "${wanted[@]}"; do
+    [[ -n "${source_package[$name]:-}" ]] || { echo "unknown library: $name" >&2; exit 2; }
+    build_dep "$name"
+  done
+}
 
-wanted=("$@")
-[[ ${#wanted[@]} -gt 0 ]] || wanted=("${all_deps[@]}")
-for name in "${wanted[@]}"; do
-  [[ -n "${source_package[$name]:-}" ]] || { echo "unknown library: $name" >&2; exit 2; }
-  build_dep "$name"
-done
+main "$@"; exit
