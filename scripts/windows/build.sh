@@ -12,10 +12,13 @@ deps=$BRIGHTPASS_WINDOWS_DEPS
 
 scripts/windows/deps.sh
 
+# Same compiler cache as the Linux build, when there is one.
+if command -v ccache >/dev/null; then export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}; fi
+
 started=$(date +%s)
 cmake --preset windows >/dev/null
-nice cmake --build --preset windows
-echo "Windows build: $(( $(date +%s) - started )) s"
+# What ships first, so the package and installer exist even while a test does not build.
+nice cmake --build --preset windows --target brightpass brightpass_release
 
 out=build-windows
 package=$out/package
@@ -75,3 +78,6 @@ fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
 scripts/windows/installer.sh "$package" "$version" "$out/Brightpass-Setup-$version.exe"
 du -sh "$package" "$out/Brightpass-Setup-$version.exe"
+
+nice cmake --build --preset windows
+echo "Windows build (app, tools, tests, package, installer): $(( $(date +%s) - started )) s"

@@ -33,7 +33,7 @@ apt_update() {
 install_packages() {
   local packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-    cmake ninja-build pkg-config make perl dpkg-dev xz-utils
+    cmake ninja-build pkg-config make perl dpkg-dev xz-utils autoconf automake libtool
     qt6-base-dev qt6-base-dev-tools
     libboost1.74-dev nlohmann-json3-dev
     wine wine64 nsis xvfb xauth
@@ -128,6 +128,8 @@ cmake_cross() {
 }
 
 autotools_cross() {
+  # Debian builds some from the upstream repository's tree, without a configure script.
+  [[ -x configure ]] || autoreconf -fi
   CC=$triple-gcc-posix CXX=$triple-g++-posix AR=$triple-ar RANLIB=$triple-ranlib \
     ./configure --host=$triple "$@"
 }
@@ -180,8 +182,7 @@ recipe_sodium() {
 recipe_serialport() {
   local src=$1 out=$2
   # A DLL: its licence (LGPL) asks that users can replace it.
-  (cd "$src" && { [[ -x configure ]] || ./autogen.sh; } \
-     && autotools_cross --prefix="$out" --enable-shared --disable-static \
+  (cd "$src" && autotools_cross --prefix="$out" --enable-shared --disable-static \
      && nice make -j "$jobs" && make install)
   # The Windows back end needs these two, which the .pc file does not name.
   sed -i 's|^Libs.private: *\(.*\)$|Libs.private: \1 -lsetupapi -lcfgmgr32|' "$out/lib/pkgconfig/libserialport.pc"
@@ -273,10 +274,16 @@ build_dep() {
   started=$(date +%s)
   rm -f "$deps/stamps/$name"
   rm -rf "$deps/$name"
-  if ! {
-      src=$(fetch_source "$name" "$pkg" "$version") &&
-      "recipe_$name" "$src" "$deps/$name"
-    } >"$log" 2>&1; then
+  # In a subshell of its own, so that any failing step of a recipe stops it.
+  set +e
+  (
+    set -e
+    src=$(fetch_source "$name" "$pkg" "$version")
+    "recipe_$name" "$src" "$deps/$name"
+  ) >"$log" 2>&1
+  local status=$?
+  set -e
+  if [[ $status -ne 0 ]]; then
     tail -n 40 "$log" >&2
     echo "$name $version: FAILED, see $log" >&2
     return 1

@@ -54,7 +54,9 @@ check "the installed files are the package's" diff -r --exclude=brightpass.ini -
 check "brightpass.ini is copied beside the executable" cmp "$work/share/brightpass.ini" "$installed/brightpass.ini"
 check "the uninstaller is installed" test -f "$installed/uninstall.exe"
 check "the Start-menu entry exists" test -f "$shortcut"
-check "Add/Remove Programs lists it" wine reg query "$key" /v UninstallString
+listed() { wine reg query "$key" /v UninstallString >/dev/null 2>&1; }
+unlisted() { ! listed; }
+check "Add/Remove Programs lists it" listed
 
 # The installed copy starts and shows its window.
 wine "$installed/brightpass.exe" &
@@ -84,7 +86,7 @@ wine "$installed/uninstall.exe" /S
 wineserver -w
 check "the uninstaller removes the installation folder" test ! -e "$installed"
 check "the uninstaller removes the Start-menu entry" test ! -e "$shortcut"
-check "the uninstaller removes the Add/Remove Programs entry" bash -c "! wine reg query '$key' >/dev/null 2>&1"
+check "the uninstaller removes the Add/Remove Programs entry" unlisted
 
 echo "installer: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
