@@ -108,6 +108,11 @@ source_version() {
 fetch_source() {
   local name=$1 pkg=$2 version=$3
   local dir=$deps/src/$name
+  # Kept from an interrupted run: unpacking again would make every object out of date.
+  if [[ -f "$dir/.brightpass-source" && "$(cat "$dir/.brightpass-source")" == "$pkg=$version" ]]; then
+    find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
+    return 0
+  fi
   rm -rf "$dir" && mkdir -p "$dir"
   if ! (cd "$dir" && apt-get source "$pkg=$version"); then
     # The archive lists some sources of which it serves only the upstream tarball
@@ -119,7 +124,16 @@ fetch_source() {
     rm -rf "$dir"/*/
     tar -C "$dir" -xf "$orig"
   fi >&2
+  echo "$pkg=$version" > "$dir/.brightpass-source"
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n 1
+}
+
+# Empties a build folder, unless an interrupted run of the same recipe left it (then the build
+# goes on from there and this returns 1).
+new_build_dir() {
+  local build=$1
+  if [[ -f "$build/.brightpass-stamp" && "$(cat "$build/.brightpass-stamp")" == "$stamp" ]]; then return 1; fi
+  rm -rf "$build" && mkdir -p "$build"
 }
 
 cmake_cross() {
@@ -138,18 +152,20 @@ autotools_cross() {
 
 recipe_qt() {
   local src=$1 out=$2 build=$deps/build/qt
-  rm -rf "$build"
   # Only what Widgets, Test and the windows platform need. tabletevent needs a third-party
   # folder that Debian's source leaves out.
-  cmake_cross -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$out" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DFEATURE_tabletevent=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
-    -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF \
-    -DFEATURE_direct2d=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF -DFEATURE_pkg_config=OFF \
-    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
-    -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-    -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF
+  if new_build_dir "$build"; then
+    cmake_cross -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$out" \
+      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+      -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+      -DFEATURE_tabletevent=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
+      -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF \
+      -DFEATURE_direct2d=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF -DFEATURE_pkg_config=OFF \
+      -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
+      -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+      -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF
+    echo "$stamp" > "$build/.brightpass-stamp"
+  fi
   nice cmake --build "$build" -j "$jobs"
   cmake --install "$build"
   rm -rf "$build"
@@ -157,15 +173,17 @@ recipe_qt() {
 
 recipe_curl() {
   local src=$1 out=$2 build=$deps/build/curl
-  rm -rf "$build"
   # Static, so a fix in it reaches users with the executable that an update replaces.
   # HTTP and HTTPS only, TLS by Windows (Schannel, the system's certificate store).
-  cmake_cross -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$out" \
-    -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
-    -DHTTP_ONLY=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF \
-    -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF \
-    -DUSE_WIN32_IDN=OFF -DCURL_DISABLE_LDAP=ON -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
-    -DCURL_USE_LIBPSL=OFF
+  if new_build_dir "$build"; then
+    cmake_cross -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$out" \
+      -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
+      -DHTTP_ONLY=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF \
+      -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF \
+      -DUSE_WIN32_IDN=OFF -DCURL_DISABLE_LDAP=ON -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
+      -DCURL_USE_LIBPSL=OFF
+    echo "$stamp" > "$build/.brightpass-stamp"
+  fi
   nice cmake --build "$build" -j "$jobs"
   cmake --install "$build"
   rm -rf "$build"
@@ -190,9 +208,11 @@ recipe_serialport() {
 
 recipe_gtest() {
   local src=$1 out=$2 build=$deps/build/gtest
-  rm -rf "$build"
-  cmake_cross -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$out" \
-    -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+  if new_build_dir "$build"; then
+    cmake_cross -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$out" \
+      -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+    echo "$stamp" > "$build/.brightpass-stamp"
+  fi
   nice cmake --build "$build" -j "$jobs"
   cmake --install "$build"
   rm -rf "$build"
