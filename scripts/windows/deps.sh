@@ -225,9 +225,10 @@ recipe_backtrace() {
   local src=$1 out=$2 tarball top build=$deps/build/backtrace
   tarball=$(find "$src" -maxdepth 1 -name 'gcc-*.tar.*' | head -n 1)
   rm -rf "$build" && mkdir -p "$build"
-  top=$(tar -tf "$tarball" | head -n 1 | cut -d/ -f1)
+  tar -tf "$tarball" > "$build/contents"
+  top=$(sed -n '1s|/.*||p' "$build/contents")
   tar -C "$build" -xf "$tarball" \
-    $(tar -tf "$tarball" | grep -E "^$top/[^/]+$") "$top/libbacktrace" "$top/include" "$top/config"
+    $(grep -E "^$top/[^/]+$" "$build/contents") "$top/libbacktrace" "$top/include" "$top/config"
   (cd "$build/$top/libbacktrace" && autotools_cross --prefix="$out" --disable-shared --enable-static \
      && nice make -j "$jobs" && make install)
   rm -rf "$build"
