@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "functions/self_updater/update_package.hpp"
+#include "functions/self_updater/update_service.hpp"
 #include "platform/http.hpp"
 #include "platform/replace_executable.hpp"
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -92,7 +94,7 @@ std::string update_failed(std::string_view description) {
 std::string run_update_installation(const UpdateInstallation& installation) {
   // 1, 2: the request. The HTTP helper reads the body together with the reply, so a body that
   // cannot be read is known here but reported in its place, after the file is created (4).
-  auto reply = http_request({.url = installation.base_url + std::string(UPDATE_DOWNLOAD_PATH),
+  auto reply = http_request({.url = update_download_url(installation.base_url),
                              .timeout = installation.timeout,
                              .max_body_bytes = installation.max_download_bytes});
   if (!reply && reply.error().kind == HttpFailure::NoReply) return download_failed(reply.error().message);
