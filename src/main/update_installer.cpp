@@ -22,6 +22,9 @@ namespace {
 
 std::string errno_text(int code) { return std::generic_category().message(code); }
 
+// The download's name is taken by a FIFO, a device or a socket.
+constexpr std::string_view NOT_A_REGULAR_FILE = "Not a regular file";
+
 // The download file, created or emptied on opening. Errors are the system's descriptions.
 class DownloadFile {
  public:
@@ -31,11 +34,26 @@ class DownloadFile {
     if (!file) return std::unexpected(errno_text(errno));
     return DownloadFile(file);
 #else
+    // Something other than a regular file at the name is refused before it is opened: opening a
+    // FIFO for writing waits for a reader (for ever), and opening a device may itself act on it.
+    struct stat found {};
+    if (::lstat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode) && !S_ISDIR(found.st_mode) &&
+        !S_ISLNK(found.st_mode)) {
+      return std::unexpected(std::string(NOT_A_REGULAR_FILE));
+    }
     // Not through a symbolic link: whoever can write to the working directory must not be able
-    // to point the download at another file of the user's and have it overwritten.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return std::unexpected(errno_text(errno));
-    return DownloadFile(fd);
+    // to point the download at another file of the user's and have it overwritten. Without
+    // blocking and without emptying it, until what was opened is known to be a regular file:
+    // something may have taken the name since the look above.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) return std::unexpected(errno == ENXIO ? std::string(NOT_A_REGULAR_FILE) : errno_text(errno));
+    DownloadFile opened(fd);
+    if (::fstat(fd, &found) != 0) return std::unexpected(errno_text(errno));
+    if (!S_ISREG(found.st_mode)) return std::unexpected(std::string(NOT_A_REGULAR_FILE));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(errno_text(errno));
+    if (::ftruncate(fd, 0) != 0) return std::unexpected(errno_text(errno));
+    return opened;
 #endif
   }
 
