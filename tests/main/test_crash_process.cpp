@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProcessCase{"before-gui", 101, "fault before the window", false, ""},
         ProcessCase{"worker", 0, "fault in a device worker", true, "window still open\n"},
         ProcessCase{"worker-exception", 0, "uncaught exception: unhandled in the update installer", true,
-                    "window still open\n", "src/main/fault.cpp"},
+                    "window still open\n", "src/main/detached_thread.cpp"},
         ProcessCase{"after-gui", 0, "fault after the window", false, "ended without a box\n"},
         ProcessCase{"gui-ends-while-box-pending", 0, "fault while the window closes", false,
                     "ended without a box\n"}),
