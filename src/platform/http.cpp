@@ -1,6 +1,7 @@
 #include "platform/http.hpp"
 
 #include "platform/ascii.hpp"
+#include "platform/system_proxy.hpp"
 
 #include <curl/curl.h>
 
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace brightpass {
 
@@ -136,6 +138,10 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
 #ifdef _WIN32
     curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
+    // Per hop: a redirect may lead to an address the system reaches differently. An empty
+    // proxy means a direct connection; without a system setting libcurl reads the environment.
+    const std::optional<std::string> proxy = system_proxy_for(url);
+    if (proxy) curl_easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
     const auto left = request.timeout - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     if (left <= std::chrono::milliseconds::zero()) {
       return std::unexpected(HttpError{HttpFailure::NoReply, "operation timed out"});

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "local_http_server.hpp"
+#include "scoped_environment.hpp"
 
 namespace brightpass {
 namespace {
@@ -198,6 +199,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, AllowedUrl,
                                            UrlCase{"ftp://127.0.0.1/", false},
                                            UrlCase{"file:///etc/passwd", false},
                                            UrlCase{"https://", false}));
+
+// The proxy the environment names carries the request: a real proxy on 127.0.0.1 sees it in
+// the absolute form a proxy gets and answers it, while nothing listens at the address itself.
+TEST(Http, RequestGoesThroughTheProxyTheEnvironmentNames) {
+  LocalHttpServer proxy;
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  proxy.server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    seen.push_back(req.target);
+    res.set_content("1.4.6", "text/plain");
+  });
+  testing::ScopedEnvironment environment;
+  environment.set("http_proxy", proxy.base_url());
+  environment.set("no_proxy", std::nullopt);
+  environment.set("NO_PROXY", std::nullopt);
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/brightpassapp/currentversion";
+
+  auto reply = http_request({.url = url});
+
+  ASSERT_TRUE(reply) << reply.error().message;
+  EXPECT_EQ(reply->body, "1.4.6");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(seen, std::vector<std::string>{url});
+}
 
 }  // namespace
 }  // namespace brightpass
