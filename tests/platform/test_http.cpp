@@ -103,10 +103,18 @@ TEST(Http, RedirectsAreFollowedOnlyToAllowedAddresses) {
   server.server.Get("/away", [](const httplib::Request&, httplib::Response& res) {
     res.set_redirect("http://example.com/new");
   });
+  // Looks like a loopback address but is a name: libcurl would resolve it.
+  server.server.Get("/lookalike", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("http://127.0.0.1.5/new");
+  });
   auto followed = http_request({.url = server.base_url() + "/old"});
   ASSERT_TRUE(followed) << followed.error().message;
   EXPECT_EQ(followed->body, "1.4.6");
-  EXPECT_FALSE(http_request({.url = server.base_url() + "/away"}));
+  for (const char* path : {"/away", "/lookalike"}) {
+    const auto refused = http_request({.url = server.base_url() + path});
+    ASSERT_FALSE(refused) << path;
+    EXPECT_EQ(refused.error().message, "refused to connect to a non-HTTPS address") << path;
+  }
 }
 
 TEST(Http, CredentialsNeverFollowARedirect) {
@@ -198,7 +206,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, AllowedUrl,
                                            UrlCase{"http://127.0.0.1@example.com/", false},
                                            UrlCase{"ftp://127.0.0.1/", false},
                                            UrlCase{"file:///etc/passwd", false},
-                                           UrlCase{"https://", false}));
+                                           UrlCase{"https://", false},
+                                           // Loopback is a dotted quad in 127.0.0.0/8, [::1] or
+                                           // localhost; other names go to name resolution.
+                                           UrlCase{"http://127.0.0.1.5/", false},
+                                           UrlCase{"http://127./", false},
+                                           UrlCase{"http://127.0.0.256/", false},
+                                           // libcurl reads these as 127.0.0.1 and connects there, never resolving them
+                                           UrlCase{"http://127.1/", true},
+                                           UrlCase{"http://2130706433/", true},
+                                           UrlCase{"http://127.0.0.1%2e5/", false},
+                                           UrlCase{"http://127.0.0.1\\@example.com/", false},
+                                           UrlCase{"http://[::ffff:127.0.0.1]/", false},
+                                           UrlCase{"http://[::2]/", false},
+                                           UrlCase{"http://localhost./", false},
+                                           UrlCase{"http://localhost.example.com/", false},
+                                           UrlCase{"http://LocalHost:8080/", true},
+                                           UrlCase{"http://255.255.255.255/", false},
+                                           UrlCase{"http://128.0.0.1/", false},
+                                           UrlCase{"http://127.255.255.255/", true},
+                                           UrlCase{"http:/127.0.0.1/", true},
+                                           UrlCase{"http://127.0.0.1:99999/", false},
+                                           UrlCase{"http://127.0.0.1 /", false}));
 
 // The proxy the environment names carries the request: a real proxy on 127.0.0.1 sees it in
 // the absolute form a proxy gets and answers it, while nothing listens at the address itself.
