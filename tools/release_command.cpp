@@ -7,11 +7,9 @@
 
 #include "functions/self_updater/update_package.hpp"
 #include "package_signing.hpp"
+#include "platform/owner_only_file.hpp"
+#include "windows_imports.hpp"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace brightpass::release {
 
@@ -24,7 +22,8 @@ constexpr const char* USAGE =
     "      its owner only, and prints the line for brightpass.ini: update_public_key = ...\n"
     "  brightpass_release sign SECRET_KEY_FILE EXECUTABLE VERSION PACKAGE_FILE\n"
     "      Signs EXECUTABLE as VERSION (for example 1.4.6) into PACKAGE_FILE, the body the\n"
-    "      update service serves at /brightpassapp.\n"
+    "      update service serves at /brightpassapp. A Windows EXECUTABLE must need no DLL\n"
+    "      beyond those that installations have beside it and Windows' own.\n"
     "  brightpass_release verify PUBLIC_KEY PACKAGE_FILE\n"
     "      Checks PACKAGE_FILE's signature with the base64 public key and prints its version.\n";
 
@@ -50,26 +49,8 @@ std::expected<void, std::string> write_file(const std::string& path, std::string
 
 // A new file only its owner may read; an existing key file is never overwritten.
 std::expected<void, std::string> write_secret_file(const std::string& path, std::string_view text) {
-#ifdef _WIN32
-  if (std::ifstream(path)) return std::unexpected(path + ": already exists");
-  return write_file(path, text);
-#else
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return std::unexpected(path + ": " + system_text());
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const std::string error = path + ": " + system_text();
-      ::close(fd);
-      ::unlink(path.c_str());
-      return std::unexpected(error);
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) return std::unexpected(path + ": " + system_text());
+  if (auto created = create_owner_only_file(path, text); !created) return std::unexpected(path + ": " + created.error());
   return {};
-#endif
 }
 
 int keygen(const std::string& secret_key_file, std::ostream& out, std::ostream& err) {
@@ -101,6 +82,10 @@ int sign(const std::string& secret_key_file, const std::string& executable_file,
   const auto executable = read_file(executable_file);
   if (!executable) {
     err << "sign: " << executable.error() << '\n';
+    return 1;
+  }
+  if (auto fits = check_windows_imports(*executable); !fits) {
+    err << "sign: " << executable_file << ": " << fits.error() << '\n';
     return 1;
   }
   const auto package = sign_update_package(*executable, version, *secret_key);
