@@ -60,6 +60,9 @@ while [[ ${#queue[@]} -gt 0 ]]; do
     if dll=$(find_dll "$name"); then
       cp "$dll" "$package/"
       queue+=("$package/$(basename "$dll")")
+    elif ! grep -qixF "$name" packaging/windows/system-dlls.txt; then
+      echo "$(basename "$file") needs $name, which is neither built here nor one of Windows' own" >&2
+      exit 1
     fi
   done
 done

@@ -230,7 +230,11 @@ recipe_backtrace() {
   tar -C "$build" -xf "$tarball" \
     $(grep -E "^$top/[^/]+$" "$build/contents") "$top/libbacktrace" "$top/include" "$top/config"
   (cd "$build/$top/libbacktrace" && autotools_cross --prefix="$out" --disable-shared --enable-static \
-     && nice make -j "$jobs" && make install)
+     && nice make -j "$jobs")
+  # gcc's copy has no install step.
+  mkdir -p "$out/lib" "$out/include"
+  cp "$build/$top/libbacktrace/.libs/libbacktrace.a" "$out/lib/"
+  cp "$build/$top/libbacktrace/backtrace.h" "$build/$top/libbacktrace/backtrace-supported.h" "$out/include/"
   rm -rf "$build"
 }
 
