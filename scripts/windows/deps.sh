@@ -234,7 +234,8 @@ recipe_backtrace() {
   # gcc's copy has no install step.
   mkdir -p "$out/lib" "$out/include"
   cp "$build/$top/libbacktrace/.libs/libbacktrace.a" "$out/lib/"
-  cp "$build/$top/libbacktrace/backtrace.h" "$build/$top/libbacktrace/backtrace-supported.h" "$out/include/"
+  cp "$build/$top/libbacktrace/backtrace.h" "$build/$top/libbacktrace/backtrace-supported.h" \
+     "$build/$top/libbacktrace/gstdint.h" "$out/include/"
   rm -rf "$build"
 }
 
