@@ -179,7 +179,9 @@ class MainPageViewFocusTest : public QObject {
     // The rows appear after the window was built, as they do when the user picks.
     app->dispatch(PageMessage{WifiSecurityUpdated{security.toStdString()}});
     app->dispatch(PageMessage{ProxyConnectionTypeUpdated{proxy.toStdString()}});
-    control(app->window(), order.front())->setFocus();
+    QWidget* first = control(app->window(), order.front());
+    QVERIFY2(first, qPrintable(order.front()));
+    first->setFocus();
     QTRY_COMPARE(focused_name(), order.front());
 
     for (qsizetype step = 1; step <= order.size(); ++step) {
@@ -231,9 +233,9 @@ class MainPageViewFocusTest : public QObject {
     });
     QVERIFY(QTest::qWaitForWindowActive(&app->window()));
     // Reached from the keyboard, as a user without a mouse does.
-    while (focused_name() != name) {
+    for (int presses = 0; focused_name() != name; ++presses) {
+      QVERIFY2(presses < 40, qPrintable("Tab never reaches " + name));
       press_tab(false);
-      QVERIFY2(focused_name() != "WI-FI SSID" || page->messages.empty(), "went round without finding it");
     }
     for (int key : keys) QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QStringList got;
@@ -308,32 +310,30 @@ class MainPageViewFocusTest : public QObject {
     });
     QVERIFY(QTest::qWaitForWindowActive(&app->window()));
     QCOMPARE(app->window().size(), QSize(WINDOW_WIDTH, WINDOW_HEIGHT));
-    QScrollArea* form = nullptr;
+    // The EAP rows make the form taller than its area at this size.
+    app->dispatch(PageMessage{WifiSecurityUpdated{"EAP"}});
+    const QString first = "Please turn on CAPS LOCK and plug in the Brightpass";
+    app->dispatch(PageMessage{StatusUpdated{first.toStdString()}});
     QLabel* status = nullptr;
     for (QLabel* label : app->window().findChildren<QLabel*>()) {
-      if (QAccessible::queryAccessibleInterface(label)->role() == QAccessible::StatusBar) status = label;
+      if (label->text() == first) status = label;
     }
+    QScrollArea* form = nullptr;
     for (QScrollArea* area : app->window().findChildren<QScrollArea*>()) {
       if (area->isAncestorOf(status)) form = area;
     }
     QVERIFY(form && status);
-    // The EAP rows make the form taller than its area at this size.
-    app->dispatch(PageMessage{WifiSecurityUpdated{"EAP"}});
-    const auto in_sight = [&] {
-      const QRect place(status->mapTo(form->viewport(), QPoint(0, 0)), status->size());
-      return form->viewport()->rect().contains(place);
-    };
-    QTRY_VERIFY(!in_sight());  // the case this guards: a form taller than its area
+    // The case this guards: a status line below the form's first screenful.
+    QVERIFY(status->mapTo(form->widget(), QPoint(0, status->height())).y() > form->viewport()->height());
 
-    app->dispatch(PageMessage{StatusUpdated{"Please turn on CAPS LOCK and plug in the Brightpass"}});
-    QVERIFY(in_sight());
     const QRect place(status->mapTo(form->viewport(), QPoint(0, 0)), status->size());
+    QVERIFY2(form->viewport()->rect().contains(place), qPrintable(QString::number(place.bottom())));
     QCOMPARE(place.bottom(), form->viewport()->rect().bottom());  // just enough, no further
 
     const int scrolled = form->verticalScrollBar()->value();
     app->dispatch(PageMessage{StatusUpdated{"Writing to EEPROM"}});
-    QVERIFY(in_sight());
     QCOMPARE(form->verticalScrollBar()->value(), scrolled);
+    QVERIFY(form->viewport()->rect().contains(QRect(status->mapTo(form->viewport(), QPoint(0, 0)), status->size())));
   }
 
   void a_focused_row_that_hides_lets_the_focus_go() {
