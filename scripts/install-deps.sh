@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing the app need.
+# Installs the Debian 12 packages that building, running and testing the app need, and any
+# further packages named as arguments (the packaging scripts' tools).
 # Safe to run again: it asks apt only when something is missing.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
   libserialport-dev libudev-dev libcurl4-openssl-dev nlohmann-json3-dev libsodium-dev libboost-stacktrace-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth
+  "$@"
 )
 
 missing=()

@@ -7,12 +7,15 @@
 #include "main/crash_reporter.hpp"
 #include "main/fault.hpp"
 #include "main/fault_box.hpp"
+#include "main/installation.hpp"
 #include "main/main_window.hpp"
 #include "main/settings.hpp"
 #include "main/status_channel.hpp"
 #include "main/theme.hpp"
+#if BRIGHTPASS_SELF_UPDATE
 #include "main/update_offer.hpp"
 #include "main/update_startup.hpp"
+#endif
 #include "pages/main_page/main_page_screen.hpp"
 #include "platform/current_executable.hpp"
 #include "platform/http.hpp"
@@ -45,8 +48,8 @@ int main(int, char** argv) {
   http_global_init();  // before any thread exists
 
   const auto executable = current_executable_path();
-  const Settings settings =
-      executable ? load_settings(executable->parent_path() / SETTINGS_FILE_NAME) : Settings{};
+  const auto settings_path = settings_file(executable);
+  const Settings settings = settings_path ? load_settings(*settings_path) : Settings{};
   // First of the start-up steps, so that every later fault is filed and shown.
   install_crash_reporter(crash_reporter_config(settings, show_fault_box));
 
@@ -61,13 +64,17 @@ int main(int, char** argv) {
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QApplication application(qt_argc, qt_argv);
+  // Lets the desktop match the window to the installed desktop entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.talvor.Brightpass"));
   qt_handler = previous_handler;
   qInstallMessageHandler(running_message_handler);
   apply_theme(application);
 
+#if BRIGHTPASS_SELF_UPDATE
   // Asks the update service before the window opens; an accepted update installs on its own
   // thread and reports through the status channel.
   run_startup_update(settings, executable, sender, offer_update);
+#endif
 
   App app(std::move(sender), std::move(receiver),
           [&](StatusSender page_sender, MessageSink sink) {
