@@ -1,102 +1,113 @@
-// Start-up to the first painted frame and peak memory (VmHWM), of the app's window or of a bare Qt
-// window holding the same number of plain widgets, one process per measurement:
-//   brightpass_startup_bench app        prints  app <ms> <peak kB> <widgets>
-//   brightpass_startup_bench bare N     prints  bare <ms> <peak kB> <N>
-// tools/startup_bench.sh runs both and prints the ratios. No update service is configured: the
-// app's start-up here is the toolkit, the theme, App with its page and the first paint.
-// Threads: single-threaded command-line tool (the app's status-stream thread aside).
-#include <QApplication>
-#include <QEvent>
-#include <QLabel>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <chrono>
+// Start-up to the first frame and peak memory of two programs, run in turn as fresh processes:
+//   brightpass_startup_bench RUNS PROBE APP BARE
+// Each run notes the monotonic clock just before exec; the preloaded PROBE
+// (libbrightpass_first_frame_probe.so) reports when the program's first window has been painted
+// and ends it; the peak memory is the kernel's account of the ended process (ru_maxrss). One
+// warm-up pair is not counted. Prints each figure's median for APP and BARE and the ratio of the
+// medians. Needs a display (tools/startup_bench.sh starts Xvfb).
+// Threads: single-threaded command-line tool.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <memory>
+#include <cstring>
+#include <ctime>
+#include <optional>
 #include <string>
-
-#include "main/app.hpp"
-#include "main/main_window.hpp"
-#include "main/settings.hpp"
-#include "main/status_channel.hpp"
-#include "main/theme.hpp"
-#include "pages/main_page/main_page_screen.hpp"
+#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+long long monotonic_ns() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
 
-// Stops the loop at the window's first paint and notes when it came.
-class FirstPaint final : public QObject {
- public:
-  explicit FirstPaint(Clock::time_point start) : start_(start) {}
-  double milliseconds() const { return milliseconds_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && milliseconds_ < 0) {
-      milliseconds_ = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
-      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  Clock::time_point start_;
-  double milliseconds_ = -1;
+struct Run {
+  double milliseconds;
+  long peak_kilobytes;
 };
 
-long peak_kilobytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+// One fresh process of `program` with the probe preloaded, from exec to its first frame.
+std::optional<Run> run_once(const char* probe, const char* program) {
+  int report[2];
+  if (pipe(report) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    close(report[0]);
+    setenv("LD_PRELOAD", probe, 1);
+    setenv("BRIGHTPASS_FIRST_FRAME_FD", std::to_string(report[1]).c_str(), 1);
+    const std::string start = "start " + std::to_string(monotonic_ns()) + "\n";
+    if (write(report[1], start.data(), start.size()) < 0) _exit(126);
+    execl(program, program, static_cast<char*>(nullptr));
+    _exit(127);
   }
-  return -1;
+  close(report[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t got; (got = read(report[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(report[0]);
+  int status = 0;
+  rusage usage{};
+  while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  long long start = 0;
+  long long frame = 0;
+  if (std::sscanf(text.c_str(), "start %lld\nframe %lld", &start, &frame) != 2) {
+    std::fprintf(stderr, "%s reported no first frame (exit status %d)\n", program, status);
+    return std::nullopt;
+  }
+  return Run{static_cast<double>(frame - start) / 1e6, usage.ru_maxrss};
 }
 
-int run_app(int argc, char** argv, Clock::time_point start) {
-  using namespace brightpass;
-  QApplication application(argc, argv);
-  apply_theme(application);
-  Settings settings;
-  settings.support_website_url = "https://talvor.example/support";
-  settings.support_email_address = "support@talvor.example";
-  auto [sender, receiver] = make_status_channel();
-  App app(std::move(sender), std::move(receiver), [&](StatusSender page_sender, MessageSink sink) {
-    return make_main_page_screen(std::move(page_sender), std::move(sink), settings, {});
-  });
-  FirstPaint first_paint(start);
-  app.window().installEventFilter(&first_paint);
-  app.window().show();
-  application.exec();
-  const auto widgets = app.window().findChildren<QWidget*>().size() + 1;
-  std::printf("app %.1f %ld %lld\n", first_paint.milliseconds(), peak_kilobytes(), static_cast<long long>(widgets));
-  return 0;
-}
-
-int run_bare(int argc, char** argv, Clock::time_point start, int widgets) {
-  QApplication application(argc, argv);
-  QWidget window;
-  auto* layout = new QVBoxLayout(&window);
-  for (int i = 1; i < widgets; ++i) layout->addWidget(new QLabel(QString::number(i)));
-  window.resize(1024, 768);
-  FirstPaint first_paint(start);
-  window.installEventFilter(&first_paint);
-  window.show();
-  application.exec();
-  std::printf("bare %.1f %ld %d\n", first_paint.milliseconds(), peak_kilobytes(), widgets);
-  return 0;
+double median(std::vector<double> values) {
+  std::ranges::sort(values);
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Clock::time_point start = Clock::now();
-  const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "app") return run_app(argc, argv, start);
-  if (mode == "bare" && argc > 2) return run_bare(argc, argv, start, std::atoi(argv[2]));
-  std::fprintf(stderr, "usage: %s app | bare WIDGETS\n", argv[0]);
-  return 2;
+  if (argc != 5 || std::atoi(argv[1]) < 1) {
+    std::fprintf(stderr, "usage: %s RUNS PROBE APP BARE\n", argv[0]);
+    return 2;
+  }
+  const int runs = std::atoi(argv[1]);
+  const char* probe = argv[2];
+  const char* programs[2] = {argv[3], argv[4]};
+  std::vector<double> ms[2], kb[2], ms_ratios, kb_ratios;
+  for (int round = -1; round < runs; ++round) {
+    Run pair[2];
+    for (int which = 0; which < 2; ++which) {
+      const auto run = run_once(probe, programs[which]);
+      if (!run) return 1;
+      pair[which] = *run;
+    }
+    if (round < 0) continue;  // the warm-up fills the caches
+    for (int which = 0; which < 2; ++which) {
+      ms[which].push_back(pair[which].milliseconds);
+      kb[which].push_back(static_cast<double>(pair[which].peak_kilobytes));
+    }
+    ms_ratios.push_back(pair[0].milliseconds / pair[1].milliseconds);
+    kb_ratios.push_back(static_cast<double>(pair[0].peak_kilobytes) / static_cast<double>(pair[1].peak_kilobytes));
+  }
+  std::printf("runs: %d of each, in turn\n", runs);
+  std::printf(
+      "exec to first frame: app %.1f ms, bare %.1f ms (medians); ratio %.2f (median of pairs %.2f, range %.2f-%.2f)\n",
+      median(ms[0]), median(ms[1]), median(ms[0]) / median(ms[1]), median(ms_ratios),
+      *std::ranges::min_element(ms_ratios), *std::ranges::max_element(ms_ratios));
+  std::printf("peak memory: app %.0f kB, bare %.0f kB (medians); ratio %.2f (median of pairs %.2f)\n", median(kb[0]),
+              median(kb[1]), median(kb[0]) / median(kb[1]), median(kb_ratios));
+  return 0;
 }

@@ -1,14 +1,54 @@
 #!/usr/bin/env bash
-# Start-up to the first painted frame and peak memory of the app, beside a bare Qt window with as
-# many widgets, from one run of each (fresh processes). Offscreen unless a display is set.
-#   tools/startup_bench.sh [BUILD_DIR]      (default: build)
+# Start-up of the real app beside a bare Qt window with the same kinds of controls: time from exec
+# (before dynamic loading) to the first frame, and peak memory, RUNS fresh processes of each in
+# turn, medians and their ratios. Under Xvfb (started here) unless a display is set.
+#   tools/startup_bench.sh [BUILD_DIR] [RUNS]          (defaults: build-app or build, 15)
+#   tools/startup_bench.sh --instructions [BUILD_DIR]  instructions executed to the first frame
+#                                                      (callgrind): steady on a busy machine
+# The app runs from a copy beside a brightpass.ini with the support links set, so the page is as
+# a user sees it at start; no update service is set, so no network is asked.
 set -euo pipefail
-bench="${1:-build}/tools/brightpass_startup_bench"
-[[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] || export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-read -r _ app_ms app_kb widgets < <("$bench" app)
-read -r _ bare_ms bare_kb _ < <("$bench" bare "$widgets")
-awk -v am="$app_ms" -v ak="$app_kb" -v bm="$bare_ms" -v bk="$bare_kb" -v w="$widgets" 'BEGIN {
-  printf "widgets: %d\n", w
-  printf "first paint: app %.1f ms, bare %.1f ms, ratio %.2f\n", am, bm, am / bm
-  printf "peak memory: app %d kB, bare %d kB, ratio %.2f\n", ak, bk, ak / bk
-}'
+instructions=false
+if [[ "${1:-}" == "--instructions" ]]; then instructions=true; shift; fi
+build="${1:-}"
+if [[ -z "$build" ]]; then build=build-app; [[ -x build-app/brightpass ]] || build=build; fi
+runs="${2:-15}"
+probe="$(realpath "$build/tools/libbrightpass_first_frame_probe.so")"
+bare="$(realpath "$build/tools/brightpass_bare_window")"
+
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$build/brightpass" "$work/brightpass"
+printf 'support_website_url = https://talvor.example/support\nsupport_email_address = support@talvor.example\n' \
+  >"$work/brightpass.ini"
+
+if [[ -z "${DISPLAY:-}" ]]; then
+  mkfifo "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r number <"$work/display"
+  export DISPLAY=":$number"
+fi
+export QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+unset WAYLAND_DISPLAY
+
+if $instructions; then
+  count() {
+    LD_PRELOAD="$probe" BRIGHTPASS_FIRST_FRAME_FD=9 valgrind --tool=callgrind --callgrind-out-file="$work/$2.out" \
+      "$1" 9>/dev/null >/dev/null 2>&1 || true
+    sed -n 's/^summary: //p' "$work/$2.out"
+  }
+  app=$(count "$work/brightpass" app)
+  bare_count=$(count "$bare" bare)
+  awk -v a="$app" -v b="$bare_count" 'BEGIN {
+    printf "instructions to the first frame: app %d, bare %d, ratio %.2f\n", a, b, a / b }'
+else
+  "$build/tools/brightpass_startup_bench" "$runs" "$probe" "$work/brightpass" "$bare"
+fi
