@@ -138,12 +138,12 @@ Text::Text(const QString& content) : QLabel(content) {
 int Text::heightForWidth(int width) const {
   const QMargins margins = contentsMargins();
   const int inner = std::max(0, width - margins.left() - margins.right());
-  return qCeil(laid_out(inner).size().height()) + margins.top() + margins.bottom();
+  return qCeil(measured(inner).height) + margins.top() + margins.bottom();
 }
 
 QSize Text::sizeHint() const {
   const QMargins margins = contentsMargins();
-  qreal width = laid_out(-1).idealWidth();
+  qreal width = measured(-1).ideal_width;
   if (wordWrap()) width = std::min(width, 80.0 * fontMetrics().averageCharWidth());
   const int outer = qCeil(width) + margins.left() + margins.right();
   return {outer, heightForWidth(outer)};
@@ -151,8 +151,8 @@ QSize Text::sizeHint() const {
 
 QSize Text::minimumSizeHint() const {
   const QMargins margins = contentsMargins();
-  const int width = qCeil(laid_out(wordWrap() ? 0 : -1).idealWidth());
-  const int height = qCeil(laid_out(-1).size().height());
+  const int width = qCeil(measured(wordWrap() ? 0 : -1).ideal_width);
+  const int height = qCeil(measured(-1).height);
   return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
 }
 
@@ -171,29 +171,56 @@ void Text::paintEvent(QPaintEvent*) {
   document.documentLayout()->draw(&painter, context);
 }
 
+void Text::keep_up() const {
+  if (built_ && built_text_ == text() && built_font_ == font() && built_alignment_ == alignment()) return;
+  document_.setUndoRedoEnabled(false);
+  document_.setDocumentMargin(0);
+  document_.setDefaultFont(font());
+  QTextOption option;
+  option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+  document_.setDefaultTextOption(option);
+  document_.setPlainText(text());
+  QTextBlockFormat lines;
+  lines.setLineHeight(LINE_HEIGHT * pixel_size(font()), QTextBlockFormat::FixedHeight);
+  const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+  lines.setAlignment(horizontal ? horizontal : Qt::AlignLeft);
+  QTextCursor all(&document_);
+  all.select(QTextCursor::Document);
+  all.mergeBlockFormat(lines);
+  built_text_ = text();
+  built_font_ = font();
+  built_alignment_ = alignment();
+  built_ = true;
+  measures_.clear();
+}
+
 const QTextDocument& Text::laid_out(qreal width) const {
-  if (!built_ || built_text_ != text() || built_font_ != font() || built_alignment_ != alignment()) {
-    document_.setUndoRedoEnabled(false);
-    document_.setDocumentMargin(0);
-    document_.setDefaultFont(font());
-    QTextOption option;
-    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
-    document_.setDefaultTextOption(option);
-    document_.setPlainText(text());
-    QTextBlockFormat lines;
-    lines.setLineHeight(LINE_HEIGHT * pixel_size(font()), QTextBlockFormat::FixedHeight);
-    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
-    lines.setAlignment(horizontal ? horizontal : Qt::AlignLeft);
-    QTextCursor all(&document_);
-    all.select(QTextCursor::Document);
-    all.mergeBlockFormat(lines);
-    built_text_ = text();
-    built_font_ = font();
-    built_alignment_ = alignment();
-    built_ = true;
-  }
+  keep_up();
+  // A new width lays the whole text out again at once.
   if (document_.textWidth() != width) document_.setTextWidth(width);
   return document_;
+}
+
+const Text::Measure& Text::measured(qreal width) const {
+  keep_up();
+  for (const Measure& known : measures_) {
+    if (known.width == width) return known;
+  }
+  // At its unwrapped width or wider, a text keeps its own lines: nothing to lay out.
+  if (width > 0 && wordWrap()) {
+    const Measure unwrapped = measured(-1);
+    if (width >= unwrapped.ideal_width) return remember(Measure{width, unwrapped.height, unwrapped.ideal_width});
+  }
+  const QTextDocument& document = laid_out(width);
+  return remember(Measure{width, document.size().height(), document.idealWidth()});
+}
+
+const Text::Measure& Text::remember(Measure measure) const {
+  // A window being resized asks for ever new widths: only the latest few are worth keeping.
+  constexpr std::size_t KEPT = 16;
+  if (measures_.size() == KEPT) measures_.erase(measures_.begin());
+  measures_.push_back(measure);
+  return measures_.back();
 }
 
 QLabel* text(const QString& content, int pixels, QFont::Weight weight, bool italic) {

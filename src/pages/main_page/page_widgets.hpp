@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QTextDocument>
+#include <vector>
 
 class QScrollArea;
 
@@ -54,10 +55,24 @@ class Text : public QLabel {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  // What the text measures wrapped at one width.
+  struct Measure {
+    qreal width;
+    qreal height;
+    qreal ideal_width;
+  };
+
+  // Rebuilds the document, and forgets the measures, when the text, font or alignment changed.
+  void keep_up() const;
   // The document holding the current text, font and alignment, wrapped at `width` (-1: unwrapped).
   const QTextDocument& laid_out(qreal width) const;
+  // The measures at `width` (-1: unwrapped). Layouts ask for the same few widths over and over,
+  // and each new width means shaping the whole text again: each is laid out once per text.
+  const Measure& measured(qreal width) const;
+  const Measure& remember(Measure measure) const;
 
   mutable QTextDocument document_;
+  mutable std::vector<Measure> measures_;
   mutable bool built_ = false;
   mutable QString built_text_;
   mutable QFont built_font_;

@@ -935,6 +935,27 @@ class MainPageViewTest : public QObject {
     QCOMPARE(text->height(), int(std::ceil(lines * 1.3 * 14)));
   }
 
+  // Texts remember their measures; a new text, size or wrapping width must be measured anew.
+  void a_text_is_measured_anew_when_it_changes() {
+    auto* text = named<QLabel>(view(), "Status");
+    const auto shows = [&](const char* status, int lines) {
+      page_->status = status;
+      render();
+      settle();
+      QCOMPARE(text->height(), int(std::ceil(lines * 1.3 * 14)));
+    };
+    shows("Writing to EEPROM", 1);
+    shows("Writing to EEPROM\nDone!", 2);
+    shows("Writing to EEPROM", 1);
+    const int one_line = text->heightForWidth(10000);
+    QCOMPARE(text->heightForWidth(40), text->heightForWidth(40));
+    QVERIFY(text->heightForWidth(40) > one_line);
+    QFont larger = text->font();
+    larger.setPixelSize(28);
+    text->setFont(larger);
+    QCOMPARE(text->heightForWidth(10000), int(std::ceil(1.3 * 28)));
+  }
+
   void wrapped_texts_keep_the_line_height() {
     page_->status = QString("Writing ").repeated(25).toStdString();
     render();
