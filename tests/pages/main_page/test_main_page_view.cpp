@@ -937,7 +937,7 @@ class MainPageViewTest : public QObject {
 
   // Texts remember their measures; a new text, size or wrapping width must be measured anew.
   void a_text_is_measured_anew_when_it_changes() {
-    auto* text = named<QLabel>(view(), "Status");
+    auto* text = status_line(view());
     const auto shows = [&](const char* status, int lines) {
       page_->status = status;
       render();
