@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing the app need.
 # Safe to run again: it asks apt only when something is missing.
+#   scripts/install-deps.sh [--fuzz]    --fuzz: also clang 19 and its libFuzzer, for scripts/fuzz.sh
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth
 )
+# Debian's default clang 14 cannot compile libstdc++ 12's <expected>; clang 19 can.
+if [[ "${1:-}" == "--fuzz" ]]; then packages+=(clang-19 libclang-rt-19-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do
