@@ -7,11 +7,8 @@
 
 #include "functions/self_updater/update_package.hpp"
 #include "package_signing.hpp"
+#include "platform/owner_only_file.hpp"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace brightpass::release {
 
@@ -50,26 +47,8 @@ std::expected<void, std::string> write_file(const std::string& path, std::string
 
 // A new file only its owner may read; an existing key file is never overwritten.
 std::expected<void, std::string> write_secret_file(const std::string& path, std::string_view text) {
-#ifdef _WIN32
-  if (std::ifstream(path)) return std::unexpected(path + ": already exists");
-  return write_file(path, text);
-#else
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return std::unexpected(path + ": " + system_text());
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const std::string error = path + ": " + system_text();
-      ::close(fd);
-      ::unlink(path.c_str());
-      return std::unexpected(error);
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) return std::unexpected(path + ": " + system_text());
+  if (auto created = create_owner_only_file(path, text); !created) return std::unexpected(path + ": " + created.error());
   return {};
-#endif
 }
 
 int keygen(const std::string& secret_key_file, std::ostream& out, std::ostream& err) {

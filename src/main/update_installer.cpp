@@ -1,5 +1,6 @@
 #include "main/update_installer.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -9,7 +10,12 @@
 #include "platform/http.hpp"
 #include "platform/replace_executable.hpp"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -20,14 +26,46 @@ namespace {
 
 std::string errno_text(int code) { return std::generic_category().message(code); }
 
+#ifdef _WIN32
+std::string windows_text(DWORD code) {
+  std::string text = std::system_category().message(static_cast<int>(code));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) text.pop_back();
+  return text;
+}
+
+constexpr std::string_view NOT_A_REGULAR_FILE = "Not a regular file";
+// What Linux says when O_NOFOLLOW meets a link (the C runtime here has no text for ELOOP).
+constexpr std::string_view LINK_REFUSED = "Too many levels of symbolic links";
+#endif
+
 // The download file, created or emptied on opening. Errors are the system's descriptions.
 class DownloadFile {
  public:
   static std::expected<DownloadFile, std::string> create(const std::filesystem::path& path) {
 #ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"wb");
-    if (!file) return std::unexpected(errno_text(errno));
-    return DownloadFile(file);
+    // As on Linux, never through a link (a symbolic link or junction is opened itself, then
+    // refused), and nothing but a regular file, which is emptied only once it is known to be one.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      const DWORD attributes = GetFileAttributesW(path.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return std::unexpected(errno_text(EISDIR));
+      }
+      return std::unexpected(windows_text(error));
+    }
+    DownloadFile opened(file);
+    FILE_ATTRIBUTE_TAG_INFO info{};
+    if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info)) {
+      return std::unexpected(windows_text(GetLastError()));
+    }
+    if (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::unexpected(std::string(LINK_REFUSED));
+    if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || GetFileType(file) != FILE_TYPE_DISK) {
+      return std::unexpected(std::string(NOT_A_REGULAR_FILE));
+    }
+    if (!SetEndOfFile(file)) return std::unexpected(windows_text(GetLastError()));
+    return opened;
 #else
     // Not through a symbolic link: whoever can write to the working directory must not be able
     // to point the download at another file of the user's and have it overwritten.
@@ -43,7 +81,13 @@ class DownloadFile {
 
   std::expected<void, std::string> write_all(std::string_view bytes) {
 #ifdef _WIN32
-    if (std::fwrite(bytes.data(), 1, bytes.size(), handle_) != bytes.size()) return std::unexpected(errno_text(errno));
+    while (!bytes.empty()) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      DWORD written = 0;
+      if (!WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) return std::unexpected(windows_text(GetLastError()));
+      if (written == 0) return std::unexpected(errno_text(EIO));
+      bytes.remove_prefix(written);
+    }
 #else
     while (!bytes.empty()) {
       const ssize_t written = ::write(handle_, bytes.data(), bytes.size());
@@ -59,18 +103,17 @@ class DownloadFile {
   std::expected<void, std::string> close() {
     if (handle_ == CLOSED) return {};
 #ifdef _WIN32
-    const bool failed = std::fclose(std::exchange(handle_, CLOSED)) != 0;
+    if (!CloseHandle(std::exchange(handle_, CLOSED))) return std::unexpected(windows_text(GetLastError()));
 #else
-    const bool failed = ::close(std::exchange(handle_, CLOSED)) != 0;
+    if (::close(std::exchange(handle_, CLOSED)) != 0) return std::unexpected(errno_text(errno));
 #endif
-    if (failed) return std::unexpected(errno_text(errno));
     return {};
   }
 
  private:
 #ifdef _WIN32
-  using Handle = std::FILE*;
-  static constexpr Handle CLOSED = nullptr;
+  using Handle = HANDLE;
+  static inline const Handle CLOSED = INVALID_HANDLE_VALUE;
 #else
   using Handle = int;
   static constexpr Handle CLOSED = -1;

@@ -30,6 +30,11 @@ std::unexpected<std::string> system_error_text(int code) {
 
 namespace {
 
+// The texts the Linux build gives for the same cases.
+std::unexpected<std::string> posix_text(std::errc code) {
+  return std::unexpected(std::make_error_code(code).message());
+}
+
 std::expected<void, std::string> write_new_file(const std::filesystem::path& file, std::string_view bytes) {
   HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return system_error_text(static_cast<int>(GetLastError()));
@@ -57,6 +62,16 @@ std::expected<void, std::string> write_new_file(const std::filesystem::path& fil
 
 std::expected<void, std::string> replace_executable(const std::filesystem::path& executable,
                                                     std::string_view new_executable) {
+  // MoveFileExW moves a directory as readily as a file: whatever stands at the path must be a
+  // file, as the rename over it on Linux requires.
+  const DWORD attributes = GetFileAttributesW(executable.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return posix_text(std::errc::no_such_file_or_directory);
+    return system_error_text(static_cast<int>(error));
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return posix_text(std::errc::is_a_directory);
+
   std::filesystem::path incoming = executable;
   incoming += L".new";
   if (auto written = write_new_file(incoming, new_executable); !written) return written;

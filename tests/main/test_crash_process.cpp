@@ -2,10 +2,6 @@
 // service records what it receives.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "child_process.hpp"
 #include "local_http_server.hpp"
-
-extern char** environ;
+#include "temp_dir.hpp"
 
 namespace brightpass {
 namespace {
@@ -41,43 +37,33 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
-// Runs the driver offscreen with the given stack-trace switch and waits for it to end.
+// Runs the driver on the tests' Qt platform with the given stack-trace switch and waits for it to end.
 Outcome run_driver(const std::string& mode, const std::string& base_url, const char* backtrace) {
-  const auto dir = std::filesystem::path(::testing::TempDir());
-  const std::string stem = "crash_driver_" + std::to_string(::getpid()) + "_" + mode;
-  const auto out_path = dir / (stem + ".out");
-  const auto err_path = dir / (stem + ".err");
+  const testing::TempDir dir;
+  const auto out_path = dir / "out";
+  const auto err_path = dir / "err";
 
-  std::vector<std::string> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("BRIGHTPASS_BACKTRACE=")) env.emplace_back(text);
-  }
-  env.emplace_back("QT_QPA_PLATFORM=offscreen");
-  if (backtrace != nullptr) env.emplace_back(std::string("BRIGHTPASS_BACKTRACE=") + backtrace);
-  std::vector<char*> envp;
-  for (auto& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  std::string program = CRASH_DRIVER;
-  std::vector<char*> argv = {program.data(), const_cast<char*>(mode.c_str()), const_cast<char*>(base_url.c_str()),
-                             nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  testing::ChildOptions options{.arguments = {mode, base_url},
+                                .unset = {"BRIGHTPASS_BACKTRACE"},
+                                .set = {{"QT_QPA_PLATFORM", BRIGHTPASS_TEST_QT_PLATFORM}},
+                                .output_file = out_path,
+                                .error_file = err_path};
+  if (backtrace != nullptr) options.set.emplace_back("BRIGHTPASS_BACKTRACE", backtrace);
   Outcome outcome;
-  if (spawned != 0) return outcome;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  outcome.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  outcome.out = read_file(out_path);
-  outcome.err = read_file(err_path);
-  std::filesystem::remove(out_path);
-  std::filesystem::remove(err_path);
+  try {
+    testing::ChildProcess driver(CRASH_DRIVER, options);
+    outcome.exit_status = driver.wait();
+  } catch (const std::runtime_error& error) {
+    outcome.err = error.what();
+    return outcome;
+  }
+  // Compared line by line as Linux writes them: a Windows C runtime's text mode adds a CR to each.
+  const auto lines = [](std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+  };
+  outcome.out = lines(read_file(out_path));
+  outcome.err = lines(read_file(err_path));
   return outcome;
 }
 

@@ -6,23 +6,17 @@
 // copy is replaced by the new build, which runs, and no download file is left. When this build
 // of the app contains the page's restart question, the test follows on: the restart question is
 // answered, the app ends with status 0 and the new build records its start.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <iostream>
 #include <thread>
-#include <vector>
 
 #include "main/update_installer.hpp"
 #include "package_signing.hpp"
 #include "auto_answer.hpp"
 #include "update_test_files.hpp"
-
-extern char** environ;
 
 namespace brightpass {
 namespace {
@@ -37,9 +31,7 @@ constexpr std::string_view RESTART_QUESTION =
     "An update was installed. Would you like to restart the app to apply the changes?";
 
 // The new build: records every start beside itself, with its first argument or "restarted".
-std::string new_build() {
-  return "#!/bin/sh\necho \"" + std::string(NEWER) + " ${1:-restarted}\" >> \"$(dirname \"$0\")/started\"\n";
-}
+std::string new_build() { return testing::stand_in_build(NEWER, true); }
 
 // Polls until `done` holds or the deadline passes; the deadline only bounds a failing run.
 bool eventually(const std::function<bool()>& done, std::chrono::seconds deadline) {
@@ -51,66 +43,24 @@ bool eventually(const std::function<bool()>& done, std::chrono::seconds deadline
   return true;
 }
 
-// The app as a child process; killed if the test ends while it still runs.
-class AppProcess {
- public:
-  AppProcess(const fs::path& program, const fs::path& directory, const fs::path& log) {
-    std::vector<std::string> variables;
-    for (char** v = environ; *v; ++v) {
-      const std::string_view entry(*v);
-      if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with(testing::TEST_AUTO_ANSWER_VARIABLE)) {
-        variables.emplace_back(entry);
-      }
-    }
-    variables.emplace_back("QT_QPA_PLATFORM=offscreen");
-    variables.emplace_back(std::string(testing::TEST_AUTO_ANSWER_VARIABLE) + "=yes");
-    std::vector<char*> envp;
-    for (auto& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    spawned_ = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~AppProcess() {
-    if (running()) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  bool spawned() const { return spawned_; }
-  bool running() {
-    if (!spawned_ || status_) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-    return !status_;
-  }
-  std::optional<int> exit_status() {
-    running();
-    if (status_ && WIFEXITED(*status_)) return WEXITSTATUS(*status_);
-    return std::nullopt;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool spawned_ = false;
-  std::optional<int> status_;
-};
+// The app as a child process with its question boxes answered Yes; killed if the test ends
+// while it still runs.
+testing::ChildOptions app_options(const fs::path& directory, const fs::path& log) {
+  return {.directory = directory,
+          .set = {{"QT_QPA_PLATFORM", BRIGHTPASS_TEST_QT_PLATFORM},
+                  {std::string(testing::TEST_AUTO_ANSWER_VARIABLE), "yes"}},
+          .output_file = log,
+          .error_file = log};
+}
 
 TEST(UpdateEndToEnd, AcceptedOfferReplacesTheAppWithTheNewBuild) {
   testing::TempDir dir;
-  const fs::path app = dir / "brightpass";
+  const fs::path app = dir / testing::executable_name("brightpass");
   const fs::path download = dir / std::string(UPDATE_DOWNLOAD_FILE_NAME);
   const fs::path started = dir / "started";
   const fs::path log = dir / "app.log";
   fs::copy_file(BRIGHTPASS_APP, app);
-  fs::permissions(app, fs::perms(0755));
+  if (testing::POSIX_FILE_MODES) fs::permissions(app, fs::perms(0755));
   const bool restart_built = testing::read_file(app).find(RESTART_QUESTION) != std::string::npos;
 
   const auto keys = *release::make_update_key_pair();
@@ -120,8 +70,7 @@ TEST(UpdateEndToEnd, AcceptedOfferReplacesTheAppWithTheNewBuild) {
   testing::write_file(dir / "brightpass.ini", "update_base_url = " + service.base_url() +
                                                   "\nupdate_public_key = " + keys.public_key_base64 + "\n");
 
-  AppProcess process(app, dir.path(), log);
-  ASSERT_TRUE(process.spawned());
+  testing::ChildProcess process(app, app_options(dir.path(), log));
 
   const bool replaced = eventually(
       [&] { return !process.running() || (testing::read_file(app) == new_build() && !fs::exists(download)); }, 90s);
@@ -132,10 +81,12 @@ TEST(UpdateEndToEnd, AcceptedOfferReplacesTheAppWithTheNewBuild) {
       << testing::read_file(log);
   EXPECT_EQ(service.downloads, 1);
   EXPECT_FALSE(fs::exists(download));
-  EXPECT_EQ(testing::mode_of(app), 0755u);
+  if (testing::POSIX_FILE_MODES) {
+    EXPECT_EQ(testing::mode_of(app), 0755u);
+  }
 
   // The installed file runs as the new build.
-  ASSERT_EQ(std::system(("'" + app.string() + "' direct").c_str()), 0);
+  EXPECT_EQ(testing::output_of(app, {"direct"}), std::string(NEWER) + "\n");
   EXPECT_NE(testing::read_file(started).find(std::string(NEWER) + " direct\n"), std::string::npos);
 
   if (!restart_built) {

@@ -1,7 +1,6 @@
 #include "main/update_installer.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -16,8 +15,8 @@ using namespace std::chrono_literals;
 using testing::read_file;
 using testing::write_file;
 
-const std::string OLD_BUILD = testing::script_printing("1.4.5");
-const std::string NEW_BUILD = testing::script_printing("1.4.6");
+const std::string OLD_BUILD = testing::build_printing("1.4.5");
+const std::string NEW_BUILD = testing::build_printing("1.4.6");
 
 // A copy of "the running executable" in a temporary directory, an update service on 127.0.0.1,
 // and the working directory in which the download lands.
@@ -42,7 +41,7 @@ class Installation : public ::testing::Test {
   }
 
   testing::TempDir dir;
-  fs::path executable = dir / "bin" / "brightpass";
+  fs::path executable = dir / "bin" / testing::executable_name("brightpass");
   fs::path work = dir / "work";
   fs::path download = work / "brightpass_desktop_app.update";
   fs::path previous_directory;
@@ -56,7 +55,9 @@ TEST_F(Installation, GoodPackageReplacesTheExecutableAndLeavesNoDownload) {
 
   EXPECT_FALSE(fs::exists(download));
   EXPECT_EQ(read_file(executable), NEW_BUILD);
-  EXPECT_EQ(testing::mode_of(executable), 0755u);
+  if (testing::POSIX_FILE_MODES) {
+    EXPECT_EQ(testing::mode_of(executable), 0755u);
+  }
   EXPECT_EQ(testing::output_of(executable), "1.4.6\n");
   // Nothing else left beside the executable.
   EXPECT_EQ(std::distance(fs::directory_iterator(executable.parent_path()), fs::directory_iterator()), 1);
@@ -77,6 +78,7 @@ struct Failure {
   std::function<void(Installation&)> arrange;  // what goes wrong
   std::string expected_text;
   Download download;
+  const char* not_on_windows = nullptr;  // why the case cannot be made there
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
@@ -85,6 +87,7 @@ class InstallationFailure : public Installation, public ::testing::WithParamInte
 
 TEST_P(InstallationFailure, ReportsOneTextAndKeepsTheOldExecutable) {
   const Failure& failure = GetParam();
+  if (testing::ON_WINDOWS && failure.not_on_windows) GTEST_SKIP() << failure.not_on_windows;
   failure.arrange(*this);
   EXPECT_EQ(run_update_installation(installation), failure.expected_text);
 
@@ -121,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "Failed to download update: Failed to get bytes", Download::Empty},
         Failure{"BodyCannotBeWritten", [](Installation& t) { t.installation.download_file = "/dev/full"; },
-                "Failed to download update: Failed to copy file: No space left on device", Download::Absent},
+                "Failed to download update: Failed to copy file: No space left on device", Download::Absent,
+                "Windows has no device that is always full, like /dev/full"},
         Failure{"TruncatedPackage",
                 [](Installation& t) {
                   const std::string package = t.signed_package(NEW_BUILD, "1.4.6");
@@ -169,7 +173,7 @@ TEST_F(Installation, FailedReplacementLeavesNoTemporaryFile) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir / "bin")) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"brightpass", "in-the-way"}));
+  EXPECT_EQ(names, (std::vector<std::string>{executable.filename().string(), "in-the-way"}));
 }
 
 TEST_F(Installation, DownloadIsNeverWrittenThroughASymbolicLink) {

@@ -21,11 +21,11 @@ class StartupUpdate : public ::testing::Test {
  protected:
   StartupUpdate() {
     keys = *release::make_update_key_pair();
-    testing::write_file(executable, testing::script_printing(APP_VERSION), 0755);
+    testing::write_file(executable, testing::build_printing(APP_VERSION), 0755);
     previous_directory = fs::current_path();
     fs::current_path(dir.path());
     service.serve_version(std::string(NEWER));
-    service.serve_package(*release::sign_update_package(testing::script_printing(NEWER), NEWER, keys.secret_key));
+    service.serve_package(*release::sign_update_package(testing::build_printing(NEWER), NEWER, keys.secret_key));
     settings.update_base_url = service.base_url();
     settings.update_public_key = keys.public_key_base64;
   }
@@ -39,7 +39,7 @@ class StartupUpdate : public ::testing::Test {
   }
 
   testing::TempDir dir;
-  fs::path executable = dir / "brightpass";
+  fs::path executable = dir / testing::executable_name("brightpass");
   fs::path previous_directory;
   release::UpdateKeyPair keys;
   testing::UpdateService service;

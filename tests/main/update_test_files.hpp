@@ -1,12 +1,8 @@
-// Shared by the update tests: whole-file reads and writes, running a
-// program for its output, and a stand-in update service that serves a version and a package.
+// Shared by the update tests: whole-file reads and writes, running a program for its output,
+// builds to install, and a stand-in update service that serves a version and a package.
 #pragma once
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -14,15 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "child_process.hpp"
 #include "local_http_server.hpp"
+#include "stand_in_build.hpp"
 #include "temp_dir.hpp"
+#include "test_platform.hpp"
 
 namespace brightpass::testing {
 
 inline void write_file(const std::filesystem::path& file, std::string_view bytes, unsigned mode = 0644) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ::chmod(file.c_str(), mode);
+  if (POSIX_FILE_MODES) std::filesystem::permissions(file, std::filesystem::perms(mode));
 }
 
 inline std::string read_file(const std::filesystem::path& file) {
@@ -33,26 +32,11 @@ inline std::string read_file(const std::filesystem::path& file) {
 }
 
 inline unsigned mode_of(const std::filesystem::path& file) {
-  struct stat info {};
-  ::stat(file.c_str(), &info);
-  return info.st_mode & 07777;
+  return static_cast<unsigned>(std::filesystem::status(file).permissions() & std::filesystem::perms::mask);
 }
 
-// Runs the program with no arguments and returns what it wrote to standard output.
-inline std::string output_of(const std::filesystem::path& program) {
-  std::string output;
-  if (std::FILE* pipe = ::popen(("'" + program.string() + "'").c_str(), "r")) {
-    char buffer[256];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return output;
-}
-
-// A small program for the tests to install: prints its version when run.
-inline std::string script_printing(std::string_view version) {
-  return "#!/bin/sh\necho " + std::string(version) + "\n";
-}
+// A build for the tests to install: prints its version when run.
+inline std::string build_printing(std::string_view version) { return stand_in_build(version); }
 
 // The update service on 127.0.0.1: the current version and the package, as set at any time.
 class UpdateService {

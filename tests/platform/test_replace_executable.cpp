@@ -1,19 +1,16 @@
 #include "platform/replace_executable.hpp"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
-#include "temp_dir.hpp"
 
-extern char** environ;
+#include "child_process.hpp"
+#include "stand_in_build.hpp"
+#include "temp_dir.hpp"
+#include "test_platform.hpp"
 
 namespace brightpass {
 namespace {
@@ -25,7 +22,7 @@ class ReplaceExecutable : public ::testing::Test {
 
   static void write(const fs::path& file, std::string_view bytes, unsigned mode) {
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ::chmod(file.c_str(), mode);
+    if (testing::POSIX_FILE_MODES) fs::permissions(file, fs::perms(mode));
   }
   static std::string read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -34,9 +31,7 @@ class ReplaceExecutable : public ::testing::Test {
     return bytes.str();
   }
   static unsigned mode_of(const fs::path& file) {
-    struct stat info {};
-    ::stat(file.c_str(), &info);
-    return info.st_mode & 07777;
+    return static_cast<unsigned>(fs::status(file).permissions() & fs::perms::mask);
   }
   std::vector<std::string> names() const {
     std::vector<std::string> result;
@@ -50,46 +45,32 @@ class ReplaceExecutable : public ::testing::Test {
 };
 
 TEST_F(ReplaceExecutable, RunningProcessGoesOnWhileItsFileIsReplaced) {
-  // A copy of cat, running from its file and waiting for input.
-  const fs::path program = dir_ / "program";
-  fs::copy_file("/bin/cat", program);
-  ::chmod(program.c_str(), 0755);
-  int to_child[2], from_child[2];
-  ASSERT_EQ(::pipe(to_child), 0);
-  ASSERT_EQ(::pipe(from_child), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-  posix_spawn_file_actions_addclose(&actions, to_child[1]);
-  posix_spawn_file_actions_addclose(&actions, from_child[0]);
-  pid_t pid = 0;
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(to_child[0]);
-  ::close(from_child[1]);
+  // A copy of a program, running from its file and waiting for input.
+  const fs::path program = dir_ / testing::executable_name("program");
+  fs::copy_file(testing::stand_in_build_program(), program);
+  testing::ChildProcess child(program, {.arguments = {"--echo-input"}, .pipes = true});
 
-  // Writing into a running program's file fails (ETXTBSY); the replacement must not do that.
-  const auto replaced = replace_executable(program, "#!/bin/sh\necho new build\n");
+  // Writing into a running program's file fails (ETXTBSY on Linux, a sharing violation on
+  // Windows); the replacement must not do that.
+  const std::string new_build = testing::stand_in_build("2.0.0");
+  const auto replaced = replace_executable(program, new_build);
   ASSERT_TRUE(replaced) << replaced.error();
 
-  ASSERT_EQ(::write(to_child[1], "still here\n", 11), 11);
-  ::close(to_child[1]);
-  std::string echoed;
-  char buffer[64];
-  for (ssize_t n; (n = ::read(from_child[0], buffer, sizeof buffer)) > 0;) echoed.append(buffer, static_cast<std::size_t>(n));
-  ::close(from_child[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_EQ(echoed, "still here\n");
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(child.write_input("still here\n"));
+  child.close_input();
+  EXPECT_EQ(child.read_output(), "still here\n");
+  EXPECT_EQ(child.wait(), 0);
 
-  EXPECT_EQ(read(program), "#!/bin/sh\necho new build\n");
-  EXPECT_EQ(names(), std::vector<std::string>{"program"});
+  EXPECT_EQ(read(program), new_build);
+  EXPECT_EQ(testing::output_of(program), "2.0.0\n");
+  // On Windows the old file lies aside while the old build runs; once it has ended, the next
+  // replacement removes it.
+  ASSERT_TRUE(replace_executable(program, new_build));
+  EXPECT_EQ(names(), std::vector<std::string>{program.filename().string()});
 }
 
 TEST_F(ReplaceExecutable, KeepsThePermissionBitsButNotSetUserId) {
+  if (!testing::POSIX_FILE_MODES) GTEST_SKIP() << "Windows files have no POSIX permission bits";
   write(dir_ / "a", "old", 0750);
   write(dir_ / "b", "old", 04755);
   ASSERT_TRUE(replace_executable(dir_ / "a", "new"));
@@ -99,6 +80,10 @@ TEST_F(ReplaceExecutable, KeepsThePermissionBitsButNotSetUserId) {
 }
 
 TEST_F(ReplaceExecutable, ThroughASymbolicLinkTheFileItselfIsReplaced) {
+  if (testing::ON_WINDOWS) {
+    GTEST_SKIP() << "Linux only: there a link may lead to the installed executable; on Windows the "
+                    "executable's path is the file itself, which is moved aside";
+  }
   fs::create_directory(dir_ / "real");
   write(dir_ / "real" / "program", "old", 0755);
   fs::create_symlink(dir_ / "real" / "program", dir_ / "link");

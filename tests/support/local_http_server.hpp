@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -42,7 +43,7 @@ class SilentServer {
   std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
  private:
-  int socket_ = -1;
+  std::intptr_t socket_ = -1;  // a socket descriptor, or a Winsock SOCKET
   int port_ = 0;
 };
 

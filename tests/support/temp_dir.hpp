@@ -1,9 +1,9 @@
 // A fresh temporary directory for one test, removed with everything in it afterwards.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -12,8 +12,21 @@ namespace brightpass::testing {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brightpass-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    // A random name taken only if nobody has it: create_directory fails on an existing one.
+    std::random_device random;
+    std::uniform_int_distribution<unsigned long long> digits;
+    const auto base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      auto candidate = base / ("brightpass-test-" + std::to_string(digits(random)));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) {
+        std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
+        path_ = std::move(candidate);
+        return;
+      }
+    }
+    throw std::runtime_error("no temporary directory could be made in " + base.string());
   }
   ~TempDir() {
     std::error_code ignored;

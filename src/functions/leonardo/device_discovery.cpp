@@ -33,13 +33,19 @@ bool qualifies(const PortInfo& port) {
   return port.kind == PortKind::Usb && port.product_description && !names_bootloader(*port.product_description);
 }
 
-std::expected<std::string, std::string> find_device_port(PortLister& lister, const Sleeper& pause) {
+bool PausingArrivals::wait(std::chrono::milliseconds limit) {
+  pause_(std::min(limit, DISCOVERY_PASS_PAUSE));
+  return true;
+}
+
+std::expected<std::string, std::string> find_device_port(PortLister& lister, DeviceArrivals& arrivals) {
   // The library's own text is dropped: the user can do nothing with it.
   auto listed = lister.list_ports();
   if (!listed) return std::unexpected(std::string(PORT_LISTING_FAILED));
   // Taken once: a port that was present when the user pressed Save is never the device.
   const std::vector<std::string> baseline = qualifying_names(*listed);
 
+  int quick_passes = 0;
   for (;;) {
     listed = lister.list_ports();
     if (!listed) return std::unexpected(std::string(PORT_LISTING_FAILED));
@@ -47,7 +53,9 @@ std::expected<std::string, std::string> find_device_port(PortLister& lister, con
     std::erase_if(candidates, [&](const std::string& name) { return std::ranges::find(baseline, name) != baseline.end(); });
     if (candidates.size() == 1) return std::move(candidates.front());
     if (candidates.size() > 1) return std::unexpected(std::string(MULTIPLE_NEW_PORTS));
-    pause(DISCOVERY_PASS_PAUSE);
+    const bool quick = quick_passes > 0;
+    if (quick) --quick_passes;
+    if (arrivals.wait(quick ? DISCOVERY_PASS_PAUSE : DISCOVERY_SLOW_POLL)) quick_passes = QUICK_PASSES_AFTER_NOTICE;
   }
 }
 

@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <climits>
 
+#ifdef _WIN32
+#include <winerror.h>
+#else
+#include <cerrno>
+#endif
+
 namespace brightpass {
 
 namespace {
@@ -34,6 +40,15 @@ std::string last_os_error() {
   // Windows' system messages end with a line break; a status text holds none of its own.
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
   return text.empty() ? std::string("Unknown error") : text;
+}
+
+// Whether the OS's error code says that no device has the name.
+bool names_no_device(int code) {
+#ifdef _WIN32
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+#else
+  return code == ENOENT;
+#endif
 }
 
 // libserialport has a text of its own only for failures the OS reported.
@@ -145,6 +160,10 @@ std::expected<std::unique_ptr<SerialPort>, std::string> LibserialportOpener::ope
   if (found == SP_ERR_ARG) return std::unexpected(std::string("No such serial port"));
   if (found != SP_OK) return std::unexpected(error_text(found));
   if (const sp_return opened = sp_open(port.get(), SP_MODE_WRITE); opened != SP_OK) {
+    // Windows finds out only here that a name is not a port; Linux, when it went since the lookup.
+    if (opened == SP_ERR_FAIL && names_no_device(sp_last_error_code())) {
+      return std::unexpected(std::string("No such serial port"));
+    }
     return std::unexpected(error_text(opened));
   }
   // From here on, dropping it closes the port, after a failed setting too.

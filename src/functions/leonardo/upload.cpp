@@ -40,12 +40,13 @@ std::expected<void, std::string> write_configuration(SerialPortOpener& opener, c
   return {};
 }
 
-void run_upload(UploadRequest request, PortLister& lister, SerialPortOpener& opener, const Sleeper& sleeper) {
+void run_upload(UploadRequest request, PortLister& lister, DeviceArrivals& arrivals, SerialPortOpener& opener,
+                const Sleeper& sleeper) {
   const StatusSender& status = request.status_sender;
   // A refused send means nobody is listening any more: end without another step.
   if (!status.send(std::string(request.device_flashed ? NEXT_DEVICE_PROMPT : FIRST_DEVICE_PROMPT))) return;
 
-  const auto port_name = find_device_port(lister, sleeper);
+  const auto port_name = find_device_port(lister, arrivals);
   if (!port_name) {
     status.send("Error finding Brightpass port: " + port_name.error());
     return;
@@ -66,7 +67,11 @@ void run_upload(UploadRequest request, PortLister& lister, SerialPortOpener& ope
 void run_upload(UploadRequest request) {
   LibserialportLister lister;
   LibserialportOpener opener;
-  run_upload(std::move(request), lister, opener, sleep_on_this_thread);
+  // Watching starts before discovery takes its baseline, so no arrival falls between the two.
+  const std::unique_ptr<DeviceArrivals> notices = watch_device_arrivals();
+  PausingArrivals pausing(sleep_on_this_thread);
+  run_upload(std::move(request), lister, notices ? *notices : static_cast<DeviceArrivals&>(pausing), opener,
+             sleep_on_this_thread);
 }
 
 }  // namespace brightpass

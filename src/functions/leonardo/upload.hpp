@@ -12,6 +12,7 @@
 #include "functions/leonardo/port_lister.hpp"
 #include "functions/leonardo/serial_port.hpp"
 #include "functions/leonardo/sleeper.hpp"
+#include "platform/device_arrivals.hpp"
 #include "pages/main_page/upload_request.hpp"
 
 namespace brightpass {
@@ -38,9 +39,10 @@ inline constexpr std::chrono::milliseconds WRITE_LIMIT{10000};
 // Runs one attempt with the real serial ports and real sleeps.
 void run_upload(UploadRequest request);
 
-// The same attempt over the given ports and sleeper. The attempt ends quietly as soon as a
+// The same attempt over the given ports, device notices and sleeper. The attempt ends quietly as soon as a
 // status text cannot be sent (the app is shutting down).
-void run_upload(UploadRequest request, PortLister& lister, SerialPortOpener& opener, const Sleeper& sleeper);
+void run_upload(UploadRequest request, PortLister& lister, DeviceArrivals& arrivals, SerialPortOpener& opener,
+                const Sleeper& sleeper);
 
 // Opens `port_name`, waits OPEN_WAIT, writes `line` in one write limited to WRITE_LIMIT and
 // closes the port (after a failed write too). The error text starts with "Error opening serial

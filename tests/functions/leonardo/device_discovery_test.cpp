@@ -22,6 +22,8 @@ struct DiscoveryCase {
   int empty_passes;  // passes that found nothing new, each followed by one pause
 };
 
+// Where the system gives no notices, discovery keeps the pace of a pass every 20 ms.
+
 void PrintTo(const DiscoveryCase& c, std::ostream* os) { *os << c.name; }
 
 class Discovery : public ::testing::TestWithParam<DiscoveryCase> {};
@@ -30,8 +32,9 @@ TEST_P(Discovery, FindsTheOneNewQualifyingPort) {
   const DiscoveryCase& c = GetParam();
   testing::ScriptedLister lister(c.script);
   testing::RecordedSleeps sleeps;
+  PausingArrivals arrivals(sleeps.sleeper());
 
-  EXPECT_EQ(find_device_port(lister, sleeps.sleeper()), c.expected);
+  EXPECT_EQ(find_device_port(lister, arrivals), c.expected);
 
   EXPECT_EQ(lister.calls, static_cast<int>(c.script.size()));
   EXPECT_EQ(sleeps.waits, std::vector<std::chrono::milliseconds>(static_cast<std::size_t>(c.empty_passes), 20ms));
@@ -104,6 +107,57 @@ const DiscoveryCase DISCOVERY_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Leonardo, Discovery, ::testing::ValuesIn(DISCOVERY_CASES),
+                         [](const auto& info) { return info.param.name; });
+
+using Limits = std::vector<std::chrono::milliseconds>;
+
+Limits repeated(std::chrono::milliseconds limit, int times) { return Limits(static_cast<std::size_t>(times), limit); }
+
+Limits operator+(Limits a, const Limits& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<bool> silence(int waits) { return std::vector<bool>(static_cast<std::size_t>(waits), false); }
+
+std::vector<bool> operator+(std::vector<bool> a, const std::vector<bool>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct PacingCase {
+  std::string name;
+  std::vector<bool> notices;  // the answer of each wait: a notice, or none within the limit
+  Limits expected_limits;     // what each wait was allowed
+};
+
+void PrintTo(const PacingCase& c, std::ostream* os) { *os << c.name; }
+
+class NoticePacing : public ::testing::TestWithParam<PacingCase> {};
+
+// Every wait ends in a listing; the device shows up in the listing after the last wait.
+TEST_P(NoticePacing, ListsAfterEveryWaitAndWaitsLongOnlyWithoutARecentNotice) {
+  const PacingCase& c = GetParam();
+  std::vector<Listing> script(c.notices.size() + 1, std::vector{UNO});
+  script.push_back(std::vector{UNO, usb("/dev/ttyACM1", "Arduino Leonardo")});
+  testing::ScriptedLister lister(script);
+  testing::ScriptedArrivals arrivals(c.notices);
+
+  EXPECT_EQ(find_device_port(lister, arrivals), "/dev/ttyACM1");
+
+  EXPECT_EQ(arrivals.limits, c.expected_limits);
+}
+
+const PacingCase PACING_CASES[] = {
+    {"WithoutNoticesListsOncePerSlowPoll", silence(3), repeated(1s, 3)},
+    {"DeviceFoundOnThePassRightAfterItsNotice", {true}, {1s}},
+    {"NoticeBringsQuickPasses", {false, true, false, false}, repeated(1s, 2) + repeated(20ms, 2)},
+    {"QuickPassesRunOutAfterFifty", std::vector{true} + silence(51), Limits{1s} + repeated(20ms, 50) + Limits{1s}},
+    {"NoticeDuringQuickPassesStartsThemAgain", std::vector{true} + silence(10) + std::vector{true} + silence(51),
+     Limits{1s} + repeated(20ms, 11) + repeated(20ms, 50) + Limits{1s}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Leonardo, NoticePacing, ::testing::ValuesIn(PACING_CASES),
                          [](const auto& info) { return info.param.name; });
 
 TEST(Qualifies, DescriptionWithNonAsciiLettersAroundBootloaderIsStillABootloader) {

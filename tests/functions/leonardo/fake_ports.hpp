@@ -15,6 +15,7 @@
 
 #include "functions/leonardo/port_lister.hpp"
 #include "functions/leonardo/serial_port.hpp"
+#include "platform/device_arrivals.hpp"
 
 namespace brightpass::testing {
 
@@ -89,6 +90,26 @@ class RecordingOpener final : public SerialPortOpener {
    private:
     RecordingOpener& owner_;
   };
+};
+
+// The system's device notices: each wait returns at once with the next scripted answer (a notice,
+// or none within the limit) and records the limit it was given. Past the script, no notice.
+class ScriptedArrivals final : public DeviceArrivals {
+ public:
+  explicit ScriptedArrivals(std::vector<bool> notices) : notices_(notices.begin(), notices.end()) {}
+
+  bool wait(std::chrono::milliseconds limit) override {
+    limits.push_back(limit);
+    if (notices_.empty()) return false;
+    const bool noticed = notices_.front();
+    notices_.pop_front();
+    return noticed;
+  }
+
+  std::vector<std::chrono::milliseconds> limits;
+
+ private:
+  std::deque<bool> notices_;
 };
 
 // Records each wait instead of waiting.

@@ -6,6 +6,7 @@
 
 #include "fake_ports.hpp"
 #include "functions/leonardo/configuration_line.hpp"
+#include "functions/leonardo/device_discovery.hpp"
 #include "pages/main_page/main_page.hpp"
 
 namespace brightpass {
@@ -80,7 +81,9 @@ TEST_P(Attempt, SendsItsTextsInOrder) {
   opener.bytes_taken = c.bytes_taken;
   testing::RecordedSleeps sleeps;
 
-  run_upload(std::move(request), lister, opener, sleeps.sleeper());
+  PausingArrivals arrivals(sleeps.sleeper());
+
+  run_upload(std::move(request), lister, arrivals, opener, sleeps.sleeper());
 
   EXPECT_EQ(drain(receiver), c.expected_texts);
   EXPECT_EQ(sleeps.waits, c.expected_waits);
@@ -136,8 +139,9 @@ TEST(Attempt, EndsQuietlyWhenNobodyListens) {
   testing::ScriptedLister lister(DEVICE_ON_COM7);
   testing::RecordingOpener opener;
   testing::RecordedSleeps sleeps;
+  PausingArrivals arrivals(sleeps.sleeper());
 
-  run_upload(make_request(std::move(sender), false), lister, opener, sleeps.sleeper());
+  run_upload(make_request(std::move(sender), false), lister, arrivals, opener, sleeps.sleeper());
 
   EXPECT_EQ(lister.calls, 0);
   EXPECT_TRUE(opener.record.opened.empty());
@@ -151,8 +155,9 @@ TEST(Attempt, StopsAfterDiscoveryWhenTheAppClosedMeanwhile) {
   };
   testing::RecordingOpener opener;
   testing::RecordedSleeps sleeps;
+  PausingArrivals arrivals(sleeps.sleeper());
 
-  run_upload(make_request(std::move(sender), false), lister, opener, sleeps.sleeper());
+  run_upload(make_request(std::move(sender), false), lister, arrivals, opener, sleeps.sleeper());
 
   EXPECT_EQ(lister.calls, 3);
   EXPECT_EQ(sleeps.waits, Waits{20ms}) << "no settling wait for a port nobody will hear of";

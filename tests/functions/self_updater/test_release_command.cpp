@@ -1,7 +1,6 @@
 #include "release_command.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <sstream>
 
 #include "functions/self_updater/update_package.hpp"
+#include "file_access.hpp"
 #include "package_signing.hpp"
 #include "temp_dir.hpp"
 
@@ -49,9 +49,7 @@ class ReleaseCommand : public ::testing::Test {
 TEST_F(ReleaseCommand, KeygenWritesASecretKeyOnlyItsOwnerCanReadAndPrintsItsPublicKey) {
   const std::string public_key = keygen(path("maker.key"));
 
-  struct stat info {};
-  ASSERT_EQ(::stat(path("maker.key").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(testing::access_beyond_owner(path("maker.key")), "");
   const auto secret = decode_secret_key(read(path("maker.key")));
   ASSERT_TRUE(secret) << secret.error();
   EXPECT_EQ(public_key_of(*secret), public_key);
@@ -59,7 +57,7 @@ TEST_F(ReleaseCommand, KeygenWritesASecretKeyOnlyItsOwnerCanReadAndPrintsItsPubl
 }
 
 TEST_F(ReleaseCommand, KeygenNeverOverwritesAKeyFile) {
-  std::ofstream(path("maker.key")) << "the key in use\n";
+  std::ofstream(path("maker.key"), std::ios::binary) << "the key in use\n";
   EXPECT_EQ(run({"keygen", path("maker.key")}), 1);
   EXPECT_EQ(read(path("maker.key")), "the key in use\n");
   EXPECT_TRUE(out_.str().empty());

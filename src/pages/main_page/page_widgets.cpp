@@ -1,0 +1,236 @@
+#include "pages/main_page/page_widgets.hpp"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOption>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QWheelEvent>
+#include <QtMath>
+#include <algorithm>
+
+namespace brightpass::page_widgets {
+
+namespace {
+
+int pixel_size(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize(); }
+
+// Thin scroll bars: a 10-pixel bar that is all scroller, no arrows, no margin.
+constexpr const char* SCROLL_BAR_STYLE =
+    "QScrollBar { background: transparent; border: none; margin: 0; }"
+    "QScrollBar:vertical { width: 10px; }"
+    "QScrollBar:horizontal { height: 10px; }"
+    "QScrollBar::handle { background: #5B5F66; border-radius: 5px; }"
+    "QScrollBar::handle:vertical { min-height: 24px; }"
+    "QScrollBar::handle:horizontal { min-width: 24px; }"
+    "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: #767A82; }"
+    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
+    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }";
+
+}  // namespace
+
+void style_text(QWidget* widget, int pixels, QFont::Weight weight, bool italic) {
+  QFont font;
+  font.setPixelSize(pixels);
+  if (weight != QFont::Normal) font.setWeight(weight);
+  if (italic) font.setItalic(true);
+  widget->setFont(font);
+}
+
+Text::Text(const QString& content) : QLabel(content) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+}
+
+int Text::heightForWidth(int width) const {
+  const QMargins margins = contentsMargins();
+  const int inner = std::max(0, width - margins.left() - margins.right());
+  return qCeil(laid_out(inner).size().height()) + margins.top() + margins.bottom();
+}
+
+QSize Text::sizeHint() const {
+  const QMargins margins = contentsMargins();
+  qreal width = laid_out(-1).idealWidth();
+  if (wordWrap()) width = std::min(width, 80.0 * fontMetrics().averageCharWidth());
+  const int outer = qCeil(width) + margins.left() + margins.right();
+  return {outer, heightForWidth(outer)};
+}
+
+QSize Text::minimumSizeHint() const {
+  const QMargins margins = contentsMargins();
+  const int width = qCeil(laid_out(wordWrap() ? 0 : -1).idealWidth());
+  const int height = qCeil(laid_out(-1).size().height());
+  return {width + margins.left() + margins.right(), height + margins.top() + margins.bottom()};
+}
+
+void Text::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect area = contentsRect();
+  const QTextDocument& document = laid_out(area.width());
+  const int used = qCeil(document.size().height());
+  int top = area.top() + (area.height() - used) / 2;
+  if (alignment() & Qt::AlignTop) top = area.top();
+  if (alignment() & Qt::AlignBottom) top = area.bottom() + 1 - used;
+  painter.translate(area.left(), top);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette = palette();
+  context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+  document.documentLayout()->draw(&painter, context);
+}
+
+const QTextDocument& Text::laid_out(qreal width) const {
+  if (!built_ || built_text_ != text() || built_font_ != font() || built_alignment_ != alignment()) {
+    document_.setUndoRedoEnabled(false);
+    document_.setDocumentMargin(0);
+    document_.setDefaultFont(font());
+    QTextOption option;
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    document_.setDefaultTextOption(option);
+    document_.setPlainText(text());
+    QTextBlockFormat lines;
+    lines.setLineHeight(LINE_HEIGHT * pixel_size(font()), QTextBlockFormat::FixedHeight);
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    lines.setAlignment(horizontal ? horizontal : Qt::AlignLeft);
+    QTextCursor all(&document_);
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(lines);
+    built_text_ = text();
+    built_font_ = font();
+    built_alignment_ = alignment();
+    built_ = true;
+  }
+  if (document_.textWidth() != width) document_.setTextWidth(width);
+  return document_;
+}
+
+QLabel* text(const QString& content, int pixels, QFont::Weight weight, bool italic) {
+  auto* label = new Text(content);
+  style_text(label, pixels, weight, italic);
+  return label;
+}
+
+QLabel* help(const char* content) { return text(QString::fromUtf8(content), 12); }
+
+QLabel* heading(const char* content) { return text(QString::fromUtf8(content), 15, QFont::Bold); }
+
+QScrollArea* scroll_area(QWidget* content, Qt::ScrollBarPolicy horizontal, Qt::ScrollBarPolicy vertical) {
+  auto* area = new QScrollArea;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setFocusPolicy(Qt::NoFocus);
+  area->setHorizontalScrollBarPolicy(horizontal);
+  area->setVerticalScrollBarPolicy(vertical);
+  area->horizontalScrollBar()->setStyleSheet(QString::fromLatin1(SCROLL_BAR_STYLE));
+  area->verticalScrollBar()->setStyleSheet(QString::fromLatin1(SCROLL_BAR_STYLE));
+  area->setWidgetResizable(true);
+  area->setWidget(content);
+  return area;
+}
+
+Logo::Logo(const QString& resource) : image_(resource) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  setAccessibleName(QStringLiteral("Brightpass logo"));
+}
+
+QSize Logo::sizeHint() const { return natural(); }
+
+QSize Logo::minimumSizeHint() const { return {MINIMUM_WIDTH, heightForWidth(MINIMUM_WIDTH)}; }
+
+bool Logo::hasHeightForWidth() const { return true; }
+
+int Logo::heightForWidth(int width) const {
+  const QSize size = natural();
+  if (size.isEmpty()) return 0;
+  return std::min(width, size.width()) * size.height() / size.width();
+}
+
+void Logo::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QSize shown = natural().scaled(size(), Qt::KeepAspectRatio).boundedTo(natural());
+  painter.drawPixmap(QRect(QPoint(0, 0), shown), image_);
+}
+
+QSize Logo::natural() const { return image_.deviceIndependentSize().toSize(); }
+
+TextInput::TextInput() { fit_padding(); }
+
+QSize TextInput::sizeHint() const { return with_padded_height(QLineEdit::sizeHint()); }
+
+QSize TextInput::minimumSizeHint() const { return with_padded_height(QLineEdit::minimumSizeHint()); }
+
+void TextInput::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::StyleChange) fit_padding();
+}
+
+QSize TextInput::with_padded_height(QSize size) const {
+  size.setHeight(fontMetrics().height() + 2 * PADDING);
+  return size;
+}
+
+void TextInput::fit_padding() {
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+  const int left = PADDING - QT_INNER_MARGIN - (contents.left() - option.rect.left());
+  const int right = PADDING - QT_INNER_MARGIN - (option.rect.right() - contents.right());
+  setTextMargins(std::max(0, left), 0, std::max(0, right), 0);
+}
+
+QSize ChoiceList::sizeHint() const { return with_padded_height(QComboBox::sizeHint()); }
+
+QSize ChoiceList::minimumSizeHint() const { return with_padded_height(QComboBox::minimumSizeHint()); }
+
+void ChoiceList::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+void ChoiceList::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  const QString label = option.currentText;
+  option.currentText.clear();
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  // The label runs from the padding to where the style's field ends, before the arrow.
+  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  const QRect area(QPoint(PADDING, PADDING), QPoint(field.right(), height() - 1 - PADDING));
+  painter.setPen(palette().color(QPalette::Text));
+  painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(label, Qt::ElideRight, area.width()));
+}
+
+QSize ChoiceList::with_padded_height(QSize size) const {
+  size.setHeight(fontMetrics().height() + 2 * PADDING);
+  return size;
+}
+
+void show_label(QPushButton* button, const QString& label) {
+  const QString escaped = QString(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
+  if (button->text() == escaped) return;
+  button->setText(escaped);
+  button->setAccessibleName(label);
+}
+
+QSize Button::sizeHint() const {
+  const QString label = QString(text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+  const QFontMetrics metrics = fontMetrics();
+  return {metrics.horizontalAdvance(label) + 2 * PADDING, metrics.height() + 2 * PADDING};
+}
+
+QSize Button::minimumSizeHint() const { return sizeHint(); }
+
+Caption::Caption(QCheckBox* box) : box_(box) {}
+
+void Caption::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) box_->click();
+  Text::mouseReleaseEvent(event);
+}
+
+}  // namespace brightpass::page_widgets
