@@ -8,6 +8,7 @@
 #include "functions/self_updater/update_package.hpp"
 #include "package_signing.hpp"
 #include "platform/owner_only_file.hpp"
+#include "windows_imports.hpp"
 
 
 namespace brightpass::release {
@@ -21,7 +22,8 @@ constexpr const char* USAGE =
     "      its owner only, and prints the line for brightpass.ini: update_public_key = ...\n"
     "  brightpass_release sign SECRET_KEY_FILE EXECUTABLE VERSION PACKAGE_FILE\n"
     "      Signs EXECUTABLE as VERSION (for example 1.4.6) into PACKAGE_FILE, the body the\n"
-    "      update service serves at /brightpassapp.\n"
+    "      update service serves at /brightpassapp. A Windows EXECUTABLE must need no DLL\n"
+    "      beyond those that installations have beside it and Windows' own.\n"
     "  brightpass_release verify PUBLIC_KEY PACKAGE_FILE\n"
     "      Checks PACKAGE_FILE's signature with the base64 public key and prints its version.\n";
 
@@ -80,6 +82,10 @@ int sign(const std::string& secret_key_file, const std::string& executable_file,
   const auto executable = read_file(executable_file);
   if (!executable) {
     err << "sign: " << executable.error() << '\n';
+    return 1;
+  }
+  if (auto fits = check_windows_imports(*executable); !fits) {
+    err << "sign: " << executable_file << ": " << fits.error() << '\n';
     return 1;
   }
   const auto package = sign_update_package(*executable, version, *secret_key);

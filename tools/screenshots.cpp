@@ -101,7 +101,7 @@ const Shot SHOTS[] = {
 
 void scroll_to_status(QWidget& view) {
   for (auto* label : view.findChildren<QLabel*>()) {
-    if (label->accessibleName() != QStringLiteral("Status")) continue;
+    if (label->accessibleDescription() != QStringLiteral("Status")) continue;
     for (QWidget* up = label->parentWidget(); up; up = up->parentWidget()) {
       if (auto* area = qobject_cast<QScrollArea*>(up)) area->ensureWidgetVisible(label, 0, 20);
     }

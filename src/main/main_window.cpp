@@ -1,5 +1,7 @@
 #include "main/main_window.hpp"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -41,6 +43,13 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   const bool previous = backtab || event->modifiers().testFlag(Qt::ShiftModifier);
   sink_(previous ? AppMessage{FocusPrevious{}} : AppMessage{FocusNext{}});
   event->accept();
+}
+
+// Qt would keep running while any other top-level window is visible, and a worker's error box is
+// one (it belongs to no window so that the form stays usable). The app ends with its window.
+void MainWindow::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  if (event->isAccepted()) QCoreApplication::quit();
 }
 
 }  // namespace brightpass

@@ -1,5 +1,6 @@
 // The application's one window. Turns Tab and Shift+Tab presses that no widget has taken into
-// focus messages, and moves the focus only when the page asks for it.
+// focus messages, and moves the focus only when the page asks for it. Closing it ends the
+// application's event loop, whatever other windows (a worker's error box) are still open.
 // Threads: GUI thread only.
 #pragma once
 
@@ -29,6 +30,7 @@ class MainWindow : public QWidget {
  protected:
   bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   MessageSink sink_;

@@ -1,7 +1,8 @@
 // A small program that faults on purpose, for the tests that watch a whole process report a
 // crash: crash_driver <mode> <ticket service base address>. It installs the crash reporter as
 // the app does, with the ticketing settings pointing at the given address, and stands in for
-// the user by pressing OK on each error box (noting the box on standard output).
+// the user by pressing OK on each error box (noting the box on standard output), or, in the mode
+// window-closed-over-worker-box, by closing the app's window while the box is open.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include "main/detached_thread.hpp"
 #include "main/fault.hpp"
 #include "main/fault_box.hpp"
+#include "main/main_window.hpp"
 
 namespace {
 
@@ -59,6 +61,48 @@ std::promise<void> worker_box_asked;
 void previous_handler(const Fault& fault) {
   default_fault_handler(fault);
   if (!on_gui_thread()) worker_fault_passed_on.set_value();
+}
+
+// Stands in for the user who closes the main window while a worker's error box is still open,
+// and ends as the app's own main() does.
+class CloseWindowOnBox : public QObject {
+ public:
+  explicit CloseWindowOnBox(QWidget* window) : window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(object) != nullptr) {
+      say("box: left open");
+      QMetaObject::invokeMethod(
+          window_,
+          [window = window_] {
+            int open = 0;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+              open += qobject_cast<QMessageBox*>(top) != nullptr && top->isVisible();
+            }
+            say("window closed with boxes open: " + std::to_string(open));
+            window->close();
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+[[noreturn]] void close_window_over_worker_box(int argc, char** argv) {
+  QApplication application(argc, argv);
+  MainWindow window([](AppMessage) {});
+  CloseWindowOnBox closer(&window);
+  application.installEventFilter(&closer);
+  window.show();
+  QTimer::singleShot(0, &window, [] { spawn_detached([] { panic("fault in a device worker"); }); });
+  const int status = application.exec() == 0 ? 0 : 1;
+  say("event loop ended");
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 [[gnu::noinline]] void fault_on_gui_thread() { panic("fault on the GUI thread"); }
@@ -131,6 +175,7 @@ int main(int argc, char** argv) {
     say("ended without a box");
     return 0;
   }
+  if (mode == "window-closed-over-worker-box") close_window_over_worker_box(argc, argv);
   if (mode == "gui-ends-while-box-pending") {
     // The GUI thread never runs its loop again: the application goes away with the worker's box
     // still queued (or before it is queued), and the worker must not wait for it for ever.

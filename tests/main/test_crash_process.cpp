@@ -163,6 +163,17 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The user closes the window while a worker's error box is still open: the app ends at once with
+// status 0, the box unanswered (the worker's thread ends with the process).
+TEST(CrashProcessWindow, ClosingTheWindowEndsTheAppWhileAWorkersBoxIsOpen) {
+  TicketService service;
+
+  const Outcome outcome = run_driver("window-closed-over-worker-box", service.server.base_url(), nullptr);
+
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.out << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("box: left open\nwindow closed with boxes open: 1\nevent loop ended\n"));
+}
+
 TEST(CrashProcessService, UnreachableServiceChangesNothingButTheTicket) {
   const std::string nowhere = "http://127.0.0.1:" + std::to_string(testing::refused_port());
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,7 @@ constexpr int FORM_MAX_WIDTH = 900;
 
 MainPageView::MainPageView(MessageSink sink, const Settings& settings, QWidget* parent)
     : QWidget(parent), sink_(std::move(sink)) {
+  install_page_accessibility();
   auto* root = unspaced<QHBoxLayout>(this);
   QScrollArea* information =
       scroll_area(build_information_panel(settings), Qt::ScrollBarAsNeeded, Qt::ScrollBarAsNeeded);
@@ -117,8 +119,10 @@ MainPageView::MainPageView(MessageSink sink, const Settings& settings, QWidget* 
   root->addSpacing(20);
   root->addWidget(share_width(build_form_panel()), 3);
 
-  // Widgets joined the window in whatever order the layouts adopted them; Tab follows the tree.
-  for (std::size_t i = 1; i < inputs_.size(); ++i) QWidget::setTabOrder(inputs_[i - 1], inputs_[i]);
+  // Widgets joined the window in whatever order the layouts adopted them; Tab follows the reading
+  // order: the support links, then the form's controls row by row, the Wi-Fi column before the
+  // proxy column.
+  for (std::size_t i = 1; i < controls_.size(); ++i) QWidget::setTabOrder(controls_[i - 1], controls_[i]);
 }
 
 void MainPageView::send(PageMessage message) const { sink_(AppMessage{std::move(message)}); }
@@ -135,23 +139,27 @@ QLineEdit* MainPageView::text_input(const char* placeholder, bool masked) {
   input->setFocusPolicy(Qt::StrongFocus);
   style_text(input, 14);
   connect(input, &QLineEdit::textEdited, this, [this](const QString& value) { send(Message{value.toStdString()}); });
-  inputs_.push_back(input);
+  controls_.push_back(input);
   return input;
 }
 
 template <typename Message, typename List>
-QComboBox* MainPageView::choice_list(const List& labels, const char* help_text) {
+QComboBox* MainPageView::choice_list(const List& labels, QLabel* question) {
   auto* list = new ChoiceList;
   for (std::string_view label : labels) list->addItem(to_qstring(label));
   list->setCurrentIndex(-1);
-  list->setAccessibleName(QString::fromUtf8(help_text));
-  list->setFocusPolicy(Qt::NoFocus);
+  // Named by its question; the question also labels it for screen readers that follow relations.
+  list->setAccessibleName(question->text());
+  question->setBuddy(list);
+  list->setFocusPolicy(Qt::StrongFocus);
   // Long labels are cut rather than widening the field beyond its share.
   list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   list->setMinimumContentsLength(6);
   style_text(list, 14);
+  // Also sent for a pick from the keyboard (arrows, a letter) while the list is closed.
   connect(list, &QComboBox::activated, this,
           [this, list](int index) { send(Message{list->itemText(index).toStdString()}); });
+  controls_.push_back(list);
   return list;
 }
 
@@ -160,9 +168,9 @@ QWidget* MainPageView::check_box(const char* label, QCheckBox*& box) {
   auto* row = new QWidget;
   auto* layout = unspaced<QHBoxLayout>(row);
   layout->setSpacing(10);
-  box = new QCheckBox;
+  box = new CheckBox;
   box->setAccessibleName(QString::fromUtf8(label));
-  box->setFocusPolicy(Qt::NoFocus);
+  box->setFocusPolicy(Qt::StrongFocus);
   box->setStyleSheet(QString::fromLatin1(CHECK_BOX_STYLE));
   auto* caption = new Caption(box);
   caption->setText(QString::fromUtf8(label));
@@ -170,6 +178,7 @@ QWidget* MainPageView::check_box(const char* label, QCheckBox*& box) {
   layout->addWidget(box, 0, Qt::AlignTop);
   layout->addWidget(share_width(caption), 1);
   connect(box, &QCheckBox::clicked, this, [this](bool checked) { send(Message{checked}); });
+  controls_.push_back(box);
   return row;
 }
 
@@ -179,7 +188,7 @@ template <typename Message>
 QPushButton* MainPageView::button(const QString& caption) {
   auto* pressed = new Button;
   show_label(pressed, caption);
-  pressed->setFocusPolicy(Qt::NoFocus);
+  pressed->setFocusPolicy(Qt::StrongFocus);
   pressed->setAutoDefault(false);
   pressed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   // The primary look; the theme's own button colour is the neutral one that choice lists use.
@@ -190,6 +199,7 @@ QPushButton* MainPageView::button(const QString& caption) {
   primary.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9A, 0x9A, 0x9A));
   pressed->setPalette(primary);
   connect(pressed, &QPushButton::clicked, this, [this] { send(Message{}); });
+  controls_.push_back(pressed);
   return pressed;
 }
 
@@ -257,9 +267,9 @@ QWidget* MainPageView::build_form_panel() {
                  QStringLiteral("Before proceeding, ensure the Brightpass is not yet connected to this Device."), 15)),
              padding(20, 0, 0, 0)));
   stack->addSpacing(50);
-  QScrollArea* form = scroll_area(build_form(), Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
-  form->setMaximumWidth(FORM_MAX_WIDTH);
-  stack->addWidget(share_width(form), 1);
+  form_area_ = scroll_area(build_form(), Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
+  form_area_->setMaximumWidth(FORM_MAX_WIDTH);
+  stack->addWidget(share_width(form_area_), 1);
   stack->addSpacing(20);
   stack->addLayout(padded(share_width(text(to_qstring(OWNER_NOTICE), 12)), padding(0, 0, 20, 50)));
   return panel;
@@ -287,9 +297,9 @@ QWidget* MainPageView::build_wifi_section() {
   wifi_ssid_ = text_input<WifiSsidChanged>("WI-FI SSID", false);
   stack->addLayout(left_four_fifths_row(wifi_ssid_));
   stack->addSpacing(10);
-  const char* security_help = "Please select the required WI-FI network security method.";
-  stack->addLayout(left_four_fifths_row(help(security_help)));
-  wifi_security_ = choice_list<WifiSecurityUpdated>(WifiSecurity::LABELS, security_help);
+  QLabel* security_question = help("Please select the required WI-FI network security method.");
+  stack->addLayout(left_four_fifths_row(security_question));
+  wifi_security_ = choice_list<WifiSecurityUpdated>(WifiSecurity::LABELS, security_question);
   stack->addLayout(left_four_fifths_row(wifi_security_));
   stack->addSpacing(10);
 
@@ -311,23 +321,23 @@ QWidget* MainPageView::build_eap_block() {
   auto* block = new QWidget;
   auto* stack = unspaced<QVBoxLayout>(block, padding(0, 0, 0, 20));
 
-  const char* method_help = "Please select the EAP method.";
-  stack->addLayout(left_four_fifths_row(help(method_help)));
-  eap_method_ = choice_list<EapMethodUpdated>(EapMethod::LABELS, method_help);
+  QLabel* method_question = help("Please select the EAP method.");
+  stack->addLayout(left_four_fifths_row(method_question));
+  eap_method_ = choice_list<EapMethodUpdated>(EapMethod::LABELS, method_question);
   stack->addLayout(left_four_fifths_row(eap_method_));
   stack->addLayout(left_four_fifths_row(text(
       QStringLiteral("This version of Brightpass only allows for an EAP method of PEAP"), 10, QFont::DemiBold, true)));
   stack->addSpacing(10);
 
-  const char* auth_help = "Please select the EAP Phase 2 Authentication method.";
-  stack->addLayout(left_four_fifths_row(help(auth_help)));
-  eap_auth_method_ = choice_list<EapAuthMethodUpdated>(EapAuthMethod::LABELS, auth_help);
+  QLabel* auth_question = help("Please select the EAP Phase 2 Authentication method.");
+  stack->addLayout(left_four_fifths_row(auth_question));
+  eap_auth_method_ = choice_list<EapAuthMethodUpdated>(EapAuthMethod::LABELS, auth_question);
   stack->addLayout(left_four_fifths_row(eap_auth_method_));
   stack->addSpacing(10);
 
-  const char* check_help = "Please select if a server side certificate check is required.";
-  stack->addLayout(left_four_fifths_row(help(check_help)));
-  eap_server_side_check_ = choice_list<EapServerSideCheckUpdated>(EapServerSideCheck::LABELS, check_help);
+  QLabel* check_question = help("Please select if a server side certificate check is required.");
+  stack->addLayout(left_four_fifths_row(check_question));
+  eap_server_side_check_ = choice_list<EapServerSideCheckUpdated>(EapServerSideCheck::LABELS, check_question);
   stack->addLayout(left_four_fifths_row(eap_server_side_check_));
   stack->addSpacing(10);
 
@@ -352,9 +362,9 @@ QWidget* MainPageView::build_proxy_section() {
   auto* section = new QWidget;
   auto* stack = unspaced<QVBoxLayout>(section);
   stack->addLayout(padded(share_width(heading("PROXY CONNECTION CONFIGURATION")), padding(0, 0, 20, 0)));
-  const char* type_help = "Please select the required Proxy Connection Type.";
-  stack->addLayout(left_four_fifths_row(help(type_help)));
-  proxy_connection_type_ = choice_list<ProxyConnectionTypeUpdated>(ProxyConnectionType::LABELS, type_help);
+  QLabel* type_question = help("Please select the required Proxy Connection Type.");
+  stack->addLayout(left_four_fifths_row(type_question));
+  proxy_connection_type_ = choice_list<ProxyConnectionTypeUpdated>(ProxyConnectionType::LABELS, type_question);
   stack->addLayout(left_four_fifths_row(proxy_connection_type_));
 
   proxy_auto_rows_ = new QWidget;
@@ -430,9 +440,9 @@ QWidget* MainPageView::build_enrolment_section() {
   stack->addWidget(flash_next_row_);
   stack->addSpacing(10);
 
-  status_ = share_width(text(QString(), 14, QFont::Bold));
+  status_ = share_width(new StatusText);
+  style_text(status_, 14, QFont::Bold);
   status_->setAlignment(Qt::AlignHCenter);
-  status_->setAccessibleName(QStringLiteral("Status"));
   stack->addWidget(status_);
   return section;
 }
@@ -469,7 +479,26 @@ void MainPageView::render(const MainPage& page) {
   show_label(save_, QString::fromStdString(page.save_button_label));
   save_->setEnabled(!next_device);
   show_if(flash_next_row_, next_device);
-  show_text(status_, page.status);
+  const QString status = QString::fromStdString(page.status);
+  if (status_->text() != status) {
+    status_->setText(status);
+    if (!status.isEmpty()) reveal_status();
+  }
+}
+
+void MainPageView::reveal_status() {
+  // The label's new height and place are known once the layouts have run; the requests cascade
+  // from the label up to the scroll area, one level per round.
+  for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  form_area_->ensureWidgetVisible(status_, 0, 0);
+}
+
+void MainPageView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The form is what a technician comes for: its first input has the focus at start, even though
+  // the support links come before it in reading order.
+  if (!shown_before_ && window()->focusWidget() == nullptr) wifi_ssid_->setFocus(Qt::OtherFocusReason);
+  shown_before_ = true;
 }
 
 }  // namespace brightpass

@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace brightpass {
 
@@ -40,13 +41,18 @@ class MainPageView final : public QWidget {
   // text input being edited keeps its cursor and selection.
   void render(const MainPage& page);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void send(PageMessage message) const;
+  // Scrolls the form just enough for the whole status line to be in sight.
+  void reveal_status();
 
   template <typename Message>
   QLineEdit* text_input(const char* placeholder, bool masked);
   template <typename Message, typename List>
-  QComboBox* choice_list(const List& labels, const char* help);
+  QComboBox* choice_list(const List& labels, QLabel* question);
   template <typename Message>
   QWidget* check_box(const char* label, QCheckBox*& box);
   template <typename Message>
@@ -86,9 +92,11 @@ class MainPageView final : public QWidget {
   QPushButton* save_ = nullptr;
   QWidget* flash_next_row_ = nullptr;
   QLabel* status_ = nullptr;
+  QScrollArea* form_area_ = nullptr;
+  bool shown_before_ = false;
 
-  // The text inputs in the order they stand in the tree: the Tab order.
-  std::vector<QLineEdit*> inputs_;
+  // Every control in reading order: the Tab order.
+  std::vector<QWidget*> controls_;
 };
 
 }  // namespace brightpass

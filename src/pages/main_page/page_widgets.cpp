@@ -1,7 +1,10 @@
 #include "pages/main_page/page_widgets.hpp"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
-#include <QCheckBox>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -33,7 +36,91 @@ constexpr const char* SCROLL_BAR_STYLE =
     "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
     "QScrollBar::add-page, QScrollBar::sub-page { background: none; }";
 
+bool is_enter(const QKeyEvent* event) {
+  return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat();
+}
+
+// A rounded line on the outermost pixels of `area`, over the style's own frame.
+void draw_boundary(QPainter& painter, QRect area) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(BOUNDARY_COLOUR, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+  painter.restore();
+}
+
+// On Linux, Qt names a list by its current entry and leaves the question to a label relation, so
+// a screen reader that reads names hears "None" instead of what is asked. A ChoiceList is named by
+// its accessible name; its current entry is its value, and its drop-down entries its child, as in
+// Qt's own list interface.
+class ChoiceListAccessible final : public QAccessibleWidget {
+ public:
+  explicit ChoiceListAccessible(ChoiceList* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return list()->currentText();
+    return QAccessibleWidget::text(kind);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    const bool open = list()->view()->isVisible();
+    state.hasPopup = true;
+    state.expandable = true;
+    state.expanded = open;
+    state.collapsed = !open;
+    return state;
+  }
+
+  int childCount() const override { return 1; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child != nullptr && child->object() == list()->view() ? 0 : -1;
+  }
+
+  QStringList actionNames() const override {
+    return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& action) override {
+    if (action == showMenuAction() || action == pressAction()) {
+      list()->showPopup();
+    } else {
+      QAccessibleWidget::doAction(action);
+    }
+  }
+
+ private:
+  ChoiceList* list() const { return static_cast<ChoiceList*>(widget()); }
+};
+
+class StatusAccessible final : public QAccessibleWidget {
+ public:
+  explicit StatusAccessible(StatusText* status) : QAccessibleWidget(status, QAccessible::StatusBar) {}
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return static_cast<const QLabel*>(widget())->text();
+    return QAccessibleWidget::text(kind);
+  }
+};
+
+QAccessibleInterface* page_accessibility(const QString&, QObject* object) {
+  if (auto* list = dynamic_cast<ChoiceList*>(object)) return new ChoiceListAccessible(list);
+  if (auto* status = dynamic_cast<StatusText*>(object)) return new StatusAccessible(status);
+  return nullptr;
+}
+
 }  // namespace
+
+void install_page_accessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(page_accessibility);
+    return true;
+  }();
+  (void)installed;
+}
 
 void style_text(QWidget* widget, int pixels, QFont::Weight weight, bool italic) {
   QFont font;
@@ -171,6 +258,12 @@ void TextInput::changeEvent(QEvent* event) {
   if (event->type() == QEvent::StyleChange) fit_padding();
 }
 
+void TextInput::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  QPainter painter(this);
+  draw_boundary(painter, rect());
+}
+
 QSize TextInput::with_padded_height(QSize size) const {
   size.setHeight(fontMetrics().height() + 2 * PADDING);
   return size;
@@ -204,6 +297,7 @@ void ChoiceList::paintEvent(QPaintEvent*) {
   painter.setPen(palette().color(QPalette::Text));
   painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                    fontMetrics().elidedText(label, Qt::ElideRight, area.width()));
+  draw_boundary(painter, rect());
 }
 
 QSize ChoiceList::with_padded_height(QSize size) const {
@@ -225,6 +319,35 @@ QSize Button::sizeHint() const {
 }
 
 QSize Button::minimumSizeHint() const { return sizeHint(); }
+
+// QPushButton takes Enter only as a dialog's default button; on the page it presses the focused one.
+void Button::keyPressEvent(QKeyEvent* event) {
+  if (!is_enter(event)) {
+    QPushButton::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  click();
+}
+
+void CheckBox::keyPressEvent(QKeyEvent* event) {
+  if (!is_enter(event)) {
+    QCheckBox::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  click();
+}
+
+void CheckBox::paintEvent(QPaintEvent* event) {
+  QCheckBox::paintEvent(event);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  QPainter painter(this);
+  draw_boundary(painter, style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this));
+}
+
+StatusText::StatusText() { setAccessibleDescription(QStringLiteral("Status")); }
 
 Caption::Caption(QCheckBox* box) : box_(box) {}
 

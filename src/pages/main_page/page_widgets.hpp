@@ -4,6 +4,8 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
@@ -13,7 +15,6 @@
 #include <QString>
 #include <QTextDocument>
 
-class QCheckBox;
 class QScrollArea;
 
 namespace brightpass::page_widgets {
@@ -22,6 +23,14 @@ namespace brightpass::page_widgets {
 inline constexpr int PADDING = 5;
 // The distance between two lines of text, as a multiple of the text's size.
 inline constexpr qreal LINE_HEIGHT = 1.3;
+
+// The line around every text input, list and check box. The theme's own frames are shades of the
+// page colour, too faint to find a field by; this grey stands out from the page (#202225) more
+// than 4.5 : 1.
+inline const QColor BOUNDARY_COLOUR(0x8B, 0x8E, 0x94);
+
+// Makes the page's own accessibility interfaces known to Qt; idempotent.
+void install_page_accessibility();
 
 // Only the attributes set here override the inherited font, so the face stays the app's.
 void style_text(QWidget* widget, int pixels, QFont::Weight weight = QFont::Normal, bool italic = false);
@@ -87,7 +96,7 @@ class Logo final : public QWidget {
 
 // A one-line text input with the page's padding: the style's frame and Qt's own inner margin
 // count towards the 5 pixels before the text, and the height is a line of text plus 5 above and
-// below.
+// below. Drawn with the page's boundary.
 class TextInput final : public QLineEdit {
  public:
   TextInput();
@@ -97,6 +106,7 @@ class TextInput final : public QLineEdit {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // QLineEdit keeps this many pixels between its contents rectangle and the text; it is not
@@ -110,6 +120,8 @@ class TextInput final : public QLineEdit {
 // A list that leaves the mouse wheel to the form's scrolling (turning the wheel over a list while
 // scrolling must not pick another entry), that shows its label at the page's padding, and that
 // ends a label too long for its share with an ellipsis instead of cutting it off mid-letter.
+// Drawn with the page's boundary. Screen readers know it by its accessible name (the question it
+// answers); its current entry is its value.
 class ChoiceList final : public QComboBox {
  public:
   QSize sizeHint() const override;
@@ -128,11 +140,15 @@ class ChoiceList final : public QComboBox {
 void show_label(QPushButton* button, const QString& label);
 
 // A push button as wide as its label plus the padding on either side, and a line of text plus
-// the padding high (Fusion would make it at least 80 pixels wide).
+// the padding high (Fusion would make it at least 80 pixels wide). Enter presses it as well as
+// space does.
 class Button final : public QPushButton {
  public:
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The look of a link on the page: a button drawn as coloured text.
@@ -144,6 +160,20 @@ inline constexpr const char* LINK_STYLE =
 // The box alone: without the label spacing Fusion keeps even for a check box without text.
 inline constexpr const char* CHECK_BOX_STYLE =
     "QCheckBox { spacing: 0px; } QCheckBox::indicator { width: 15px; height: 15px; }";
+
+// A check box drawn with the page's boundary around its box, ticked by Enter as well as space.
+class CheckBox final : public QCheckBox {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// The status line: its text is its accessible name, so a screen reader reads the current status
+// and hears every new one (Qt announces a label's name change); it is the window's status bar.
+class StatusText final : public Text {
+ public:
+  StatusText();
+};
 
 // A check box's caption that wraps at its width (QCheckBox's own text never wraps); clicking it
 // clicks the box.

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionButton>
 #include <QtTest>
 #include <cmath>
 #include <optional>
@@ -84,7 +85,15 @@ QWidget* widget_named(QWidget& root, const QString& name) {
   if (QLineEdit* edit = input(root, name)) return edit;
   if (QLabel* shown = label(root, name)) return shown;
   for (QWidget* widget : root.findChildren<QWidget*>()) {
-    if (widget->accessibleName() == name) return widget;
+    if (widget->accessibleName() == name || widget->accessibleDescription() == name) return widget;
+  }
+  return nullptr;
+}
+
+// The status line, described as such for screen readers; its name is its text.
+QLabel* status_line(QWidget& root) {
+  for (QLabel* shown : root.findChildren<QLabel*>()) {
+    if (shown->accessibleDescription() == "Status") return shown;
   }
   return nullptr;
 }
@@ -128,6 +137,21 @@ bool only_ink_of(const QImage& image, QColor background, QColor ink) {
     }
   }
   return solid;
+}
+
+// Relative luminance and contrast ratio as WCAG 2.1 defines them.
+double luminance(QColor colour) {
+  const auto linear = [](int value) {
+    const double v = value / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
+}
+
+double contrast(QColor a, QColor b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Picks entry `index` the way a user does: open the list, move to the entry, press Enter.
@@ -571,12 +595,85 @@ class MainPageViewTest : public QObject {
     QVERIFY(!label(none, "If you require support with your Brightpass device or this app:"));
   }
 
-  void only_text_inputs_take_the_tab_focus() {
+  // Every control takes the keyboard focus (the order is the focus tests' business); nothing else
+  // on the page does.
+  void every_control_and_nothing_else_takes_the_tab_focus() {
     for (QWidget* widget : view().findChildren<QWidget*>()) {
       // A list's open drop-down is a window of its own, outside the tab chain.
       if (widget->window() != view_.get()) continue;
-      if (widget->focusPolicy() & Qt::TabFocus) {
-        QVERIFY2(qobject_cast<QLineEdit*>(widget), widget->metaObject()->className());
+      const bool control = qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                           qobject_cast<QCheckBox*>(widget) || qobject_cast<QPushButton*>(widget);
+      QVERIFY2(bool(widget->focusPolicy() & Qt::TabFocus) == control, widget->metaObject()->className());
+    }
+  }
+
+  // What identifies a control stands out from the page at least 3 : 1 (WCAG 2.1, 1.4.11), measured
+  // on the rendered pixels: across the middle of each side, the strongest of the control's
+  // outermost pixels against the page beside it.
+  void controls_stand_out_from_the_page_data() {
+    QTest::addColumn<QString>("security");
+    QTest::addColumn<QString>("proxy");
+    QTest::newRow("eap, manual proxy") << "EAP" << "Manual proxy configuration";
+    QTest::newRow("wep, automatic proxy") << "WEP" << "Automatic proxy configuration";
+  }
+  void controls_stand_out_from_the_page() {
+    QFETCH(QString, security);
+    QFETCH(QString, proxy);
+    set_security(*page_, security.toStdString());
+    page_->proxy_connection_type = proxy.toStdString();
+    page_->sso = true;  // a ticked box and unticked ones
+    render();
+    view().resize(1400, 1400);
+    settle();
+    const QImage image = view().grab().toImage();
+    const QWidget* form = named<QLineEdit>(view(), "WI-FI SSID")->parentWidget();
+    while (!qobject_cast<QScrollArea*>(form->parentWidget()->parentWidget())) form = form->parentWidget();
+    // The form's left padding: page and nothing else.
+    const int page_x = form->mapTo(view_.get(), QPoint(25, 0)).x();
+
+    struct Part {
+      QString name;
+      QRect area;  // in the view
+    };
+    std::vector<Part> parts;
+    for (QLineEdit* edit : view().findChildren<QLineEdit*>()) {
+      if (shown(edit)) parts.push_back({edit->placeholderText(), QRect(edit->mapTo(view_.get(), QPoint()), edit->size())});
+    }
+    for (QComboBox* list : view().findChildren<QComboBox*>()) {
+      if (shown(list)) parts.push_back({list->accessibleName(), QRect(list->mapTo(view_.get(), QPoint()), list->size())});
+    }
+    for (QCheckBox* box : view().findChildren<QCheckBox*>()) {
+      if (!shown(box)) continue;
+      QStyleOptionButton option;
+      option.initFrom(box);
+      const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+      parts.push_back({box->accessibleName(), indicator.translated(box->mapTo(view_.get(), QPoint()))});
+    }
+    // Inputs, lists and check boxes shown in each state.
+    QCOMPARE(parts.size(), std::size_t(security == "EAP" ? 7 + 5 + 3 : 5 + 2 + 2));
+
+    for (const Part& part : parts) {
+      const QColor page = image.pixelColor(page_x, part.area.center().y());
+      QCOMPARE(page, view().palette().color(QPalette::Window));
+      const QPoint middle = part.area.center();
+      struct Side {
+        QPoint edge;
+        QPoint inward;
+      };
+      const Side sides[] = {{{part.area.left(), middle.y()}, {1, 0}},
+                            {{part.area.right(), middle.y()}, {-1, 0}},
+                            {{middle.x(), part.area.top()}, {0, 1}},
+                            {{middle.x(), part.area.bottom()}, {0, -1}}};
+      for (const Side& side : sides) {
+        double strongest = 1;
+        for (int step = 0; step < 3; ++step) {
+          strongest = std::max(strongest, contrast(page, image.pixelColor(side.edge + step * side.inward)));
+        }
+        QVERIFY2(strongest >= 3.0, qPrintable(QStringLiteral("%1 at (%2, %3): %4 : 1")
+                                                  .arg(part.name)
+                                                  .arg(side.edge.x())
+                                                  .arg(side.edge.y())
+                                                  .arg(strongest, 0, 'f', 2)));
       }
     }
   }
@@ -822,7 +919,7 @@ class MainPageViewTest : public QObject {
     page_->status = status.toStdString();
     render();
     settle();
-    auto* text = named<QLabel>(view(), "Status");
+    auto* text = status_line(view());
     QCOMPARE(text->text(), status);
     QCOMPARE(text->height(), int(std::ceil(lines * 1.3 * 14)));
   }
@@ -831,7 +928,7 @@ class MainPageViewTest : public QObject {
     page_->status = QString("Writing ").repeated(25).toStdString();
     render();
     settle();
-    auto* text = named<QLabel>(view(), "Status");
+    auto* text = status_line(view());
     const double lines = text->height() / (1.3 * 14);
     QVERIFY2(lines > 1.5 && std::abs(lines - std::round(lines)) * 1.3 * 14 <= 1, qPrintable(QString::number(lines)));
     // The caption of a check box follows the same rule at its own size.
