@@ -1,12 +1,23 @@
 #include "main/crash_report.hpp"
 
 #include <cstring>
+#include <source_location>
 
 #include "main/app_version.hpp"
 
 namespace brightpass {
 
 namespace {
+
+// The project's root as this build recorded source paths: this file's own recorded path, less
+// its place in the project. Every file of one build is recorded the same way, whether absolute
+// (the building machine's folders), relative to the build directory (as ccache rewrites them)
+// or already mapped by the compiler.
+constexpr std::string_view THIS_FILE_IN_PROJECT = "src/main/crash_report.cpp";
+constexpr std::string_view THIS_FILE_AS_RECORDED = std::source_location::current().file_name();
+static_assert(THIS_FILE_AS_RECORDED.ends_with(THIS_FILE_IN_PROJECT), "THIS_FILE_IN_PROJECT names this file");
+constexpr std::string_view PROJECT_ROOT_AS_RECORDED =
+    THIS_FILE_AS_RECORDED.substr(0, THIS_FILE_AS_RECORDED.size() - THIS_FILE_IN_PROJECT.size());
 
 bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
@@ -31,6 +42,11 @@ std::string cut_at_character_boundary(std::string text, std::size_t max_bytes) {
   if (is_continuation_byte(text[end])) end = max_bytes;  // not UTF-8 here: a plain byte cut
   text.resize(end);
   return text;
+}
+
+std::string_view path_in_project(std::string_view recorded_file) {
+  if (recorded_file.starts_with(PROJECT_ROOT_AS_RECORDED)) recorded_file.remove_prefix(PROJECT_ROOT_AS_RECORDED.size());
+  return recorded_file;
 }
 
 std::string report_text(std::string_view file, std::uint_least32_t line, std::string_view stack_trace) {

@@ -32,6 +32,11 @@ inline constexpr std::string_view CRASH_DESCRIPTION_PREFIX = "Description: ";
 // byte, so that a character is kept whole or dropped whole.
 std::string cut_at_character_boundary(std::string text, std::size_t max_bytes);
 
+// A source file's path as the build recorded it (std::source_location::file_name()), as a path
+// from the project's root ("src/main/fault.cpp"): the same on every build, naming none of the
+// building machine's folders. A path from outside the project stays as it was recorded.
+std::string_view path_in_project(std::string_view recorded_file);
+
 // "A panic has occurred in application version <APP_VERSION>. File <file> line no. <line>\n"
 // followed by `stack_trace`, cut to MAX_REPORT_BYTES. The fault's own message is not part of it.
 std::string report_text(std::string_view file, std::uint_least32_t line, std::string_view stack_trace);

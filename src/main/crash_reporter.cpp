@@ -31,8 +31,8 @@ std::string stack_trace_part(bool capture) {
 
 void report(const CrashReporterConfig& config, const Fault& fault) {
   ReportingScope scope;
-  const std::string report =
-      report_text(fault.location.file_name(), fault.location.line(), stack_trace_part(config.capture_stack_trace));
+  const std::string report = report_text(path_in_project(fault.location.file_name()), fault.location.line(),
+                                         stack_trace_part(config.capture_stack_trace));
 
   if (config.autotask) {
     try {

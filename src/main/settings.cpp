@@ -3,16 +3,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ascii.hpp"
+
 namespace brightpass {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-  const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::optional<std::string>* field(Settings& settings, std::string_view key) {
   if (key == "update_base_url") return &settings.update_base_url;

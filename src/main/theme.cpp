@@ -41,6 +41,12 @@ void apply_theme(QApplication& app) {
   app.setPalette(palette);
 
   QFont font = app.font();
+#ifdef _WIN32
+  // The face the page is drawn in on Windows. Qt would take the system's message font, whose
+  // name may be a face that is not installed, and fall back to a serif.
+  font.setFamilies({QStringLiteral("Segoe UI")});
+  font.setStyleHint(QFont::SansSerif);
+#endif
   font.setPixelSize(DEFAULT_TEXT_PIXELS);
   app.setFont(font);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "functions/self_updater/update_package.hpp"
+#include "functions/self_updater/update_service.hpp"
 #include "platform/http.hpp"
 #include "platform/replace_executable.hpp"
 
@@ -17,6 +18,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -26,6 +28,10 @@ namespace {
 
 std::string errno_text(int code) { return std::generic_category().message(code); }
 
+// The download's name is taken by something other than a regular file (a FIFO, a device, a
+// socket).
+constexpr std::string_view NOT_A_REGULAR_FILE = "Not a regular file";
+
 #ifdef _WIN32
 std::string windows_text(DWORD code) {
   std::string text = std::system_category().message(static_cast<int>(code));
@@ -33,7 +39,6 @@ std::string windows_text(DWORD code) {
   return text;
 }
 
-constexpr std::string_view NOT_A_REGULAR_FILE = "Not a regular file";
 // What Linux says when O_NOFOLLOW meets a link (the C runtime here has no text for ELOOP).
 constexpr std::string_view LINK_REFUSED = "Too many levels of symbolic links";
 #endif
@@ -67,11 +72,26 @@ class DownloadFile {
     if (!SetEndOfFile(file)) return std::unexpected(windows_text(GetLastError()));
     return opened;
 #else
+    // Something other than a regular file at the name is refused before it is opened: opening a
+    // FIFO for writing waits for a reader (for ever), and opening a device may itself act on it.
+    struct stat found {};
+    if (::lstat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode) && !S_ISDIR(found.st_mode) &&
+        !S_ISLNK(found.st_mode)) {
+      return std::unexpected(std::string(NOT_A_REGULAR_FILE));
+    }
     // Not through a symbolic link: whoever can write to the working directory must not be able
-    // to point the download at another file of the user's and have it overwritten.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return std::unexpected(errno_text(errno));
-    return DownloadFile(fd);
+    // to point the download at another file of the user's and have it overwritten. Without
+    // blocking and without emptying it, until what was opened is known to be a regular file:
+    // something may have taken the name since the look above.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0) return std::unexpected(errno == ENXIO ? std::string(NOT_A_REGULAR_FILE) : errno_text(errno));
+    DownloadFile opened(fd);
+    if (::fstat(fd, &found) != 0) return std::unexpected(errno_text(errno));
+    if (!S_ISREG(found.st_mode)) return std::unexpected(std::string(NOT_A_REGULAR_FILE));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(errno_text(errno));
+    if (::ftruncate(fd, 0) != 0) return std::unexpected(errno_text(errno));
+    return opened;
 #endif
   }
 
@@ -135,7 +155,7 @@ std::string update_failed(std::string_view description) {
 std::string run_update_installation(const UpdateInstallation& installation) {
   // 1, 2: the request. The HTTP helper reads the body together with the reply, so a body that
   // cannot be read is known here but reported in its place, after the file is created (4).
-  auto reply = http_request({.url = installation.base_url + std::string(UPDATE_DOWNLOAD_PATH),
+  auto reply = http_request({.url = update_download_url(installation.base_url),
                              .timeout = installation.timeout,
                              .max_body_bytes = installation.max_download_bytes});
   if (!reply && reply.error().kind == HttpFailure::NoReply) return download_failed(reply.error().message);

@@ -19,7 +19,6 @@
 
 namespace brightpass {
 
-inline constexpr std::string_view UPDATE_DOWNLOAD_PATH = "/brightpassapp";
 // Relative: the download lands in the process's current working directory.
 inline constexpr std::string_view UPDATE_DOWNLOAD_FILE_NAME = "brightpass_desktop_app.update";
 // Far above any build of the app; a service that sends more is not sending a build, and its

@@ -12,7 +12,9 @@ namespace brightpass {
 bool run_startup_update(const Settings& settings, const std::expected<std::filesystem::path, std::string>& executable,
                         const StatusSender& sender, const std::function<bool()>& offer,
                         std::chrono::milliseconds timeout) {
-  if (!settings.update_base_url) return false;
+  // Without a key no download could ever be installed: the feature is off, as for any other
+  // missing setting. A key that is there but damaged is reported when it is used.
+  if (!settings.update_base_url || !settings.update_public_key) return false;
   const auto newer = check_for_update({.base_url = *settings.update_base_url, .timeout = timeout});
   if (!newer || !*newer) return false;  // a failed check is dropped without a word
   if (!offer()) return false;

@@ -15,7 +15,7 @@
 
 namespace brightpass {
 
-// Without update_base_url nothing is asked. `offer` shows the question and returns true for Yes
+// Without update_base_url or update_public_key nothing is asked and nothing is offered. `offer` shows the question and returns true for Yes
 // (offer_update in the app). The installer gets its own clone of `sender`. Returns whether an
 // installation was started.
 bool run_startup_update(const Settings& settings, const std::expected<std::filesystem::path, std::string>& executable,

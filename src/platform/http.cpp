@@ -1,13 +1,14 @@
 #include "platform/http.hpp"
 
 #include "platform/ascii.hpp"
+#include "platform/system_proxy.hpp"
 
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <cctype>
+#include <charconv>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace brightpass {
 
@@ -59,19 +60,57 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
-std::string host_of(std::string_view url) {
-  auto rest = url.substr(url.find("://") + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
-  if (rest.starts_with('[')) return ascii_lower(rest.substr(1, rest.find(']') - 1));
-  return ascii_lower(rest.substr(0, rest.find(':')));
+using Url = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+// libcurl's own reading of an address, the one it will connect to; nothing when it cannot read
+// one. The scheme must be written out: nothing is guessed.
+std::optional<Url> parse_url(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  Url url(curl_url(), &curl_url_cleanup);
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK) return std::nullopt;
+  return url;
 }
 
-bool is_loopback_host(const std::string& host) {
-  if (host == "localhost" || host == "::1") return true;
-  // 127.0.0.0/8
-  if (!host.starts_with("127.")) return false;
-  return std::all_of(host.begin(), host.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+std::optional<std::string> part_of(const Url& url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url.get(), part, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
+  std::string value(text);
+  curl_free(text);
+  return value;
+}
+
+// Four decimal numbers from 0 to 255 without leading zeros, joined by dots: the form in which
+// libcurl writes an IPv4 address it has read, whatever form it was given in.
+bool is_loopback_dotted_quad(std::string_view host) {
+  for (int part = 0; part < 4; ++part) {
+    const auto dot = host.find('.');
+    if ((part < 3) != (dot != std::string_view::npos)) return false;
+    const std::string_view digits = host.substr(0, dot);
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || value > 255 ||
+        (digits.size() > 1 && digits.front() == '0')) {
+      return false;
+    }
+    if (part == 0 && value != 127) return false;
+    host.remove_prefix(dot == std::string_view::npos ? host.size() : dot + 1);
+  }
+  return true;
+}
+
+// 127.0.0.0/8, [::1] or localhost, as libcurl reads the host. Any other name would go to name
+// resolution (hosts file, DNS, search domains), which may lead off the machine.
+bool is_loopback_host(std::string_view host) {
+  const std::string lower = ascii_lower(host);
+  return lower == "localhost" || lower == "[::1]" || is_loopback_dotted_quad(lower);
+}
+
+bool is_allowed(const Url& url) {
+  const auto scheme = part_of(url, CURLUPART_SCHEME);
+  const auto host = part_of(url, CURLUPART_HOST);
+  if (!scheme || !host || host->empty()) return false;
+  if (*scheme == "https") return true;
+  return *scheme == "http" && is_loopback_host(*host);
 }
 
 }  // namespace
@@ -102,10 +141,8 @@ void http_global_init() {
 }
 
 bool is_allowed_url(std::string_view url) {
-  const std::string l = ascii_lower(url.substr(0, std::min<size_t>(url.size(), 8)));
-  if (l.starts_with("https://")) return url.size() > 8;
-  if (l.starts_with("http://")) return is_loopback_host(host_of(url));
-  return false;
+  const auto parsed = parse_url(url);
+  return parsed && is_allowed(*parsed);
 }
 
 std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) {
@@ -113,7 +150,10 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
   std::string url = request.url;
   const auto started = Clock::now();
   for (int hop = 0;; ++hop) {
-    if (!is_allowed_url(url)) {
+    // The address is read once, and libcurl is handed that reading: what is checked is what
+    // gets requested.
+    const auto parsed = parse_url(url);
+    if (!parsed || !is_allowed(*parsed)) {
       return std::unexpected(HttpError{HttpFailure::NoReply, "refused to connect to a non-HTTPS address"});
     }
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
@@ -130,7 +170,7 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(header_list, &curl_slist_free_all);
 
     CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_CURLU, parsed->get());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // requests run on several threads
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, each hop checked
@@ -139,6 +179,10 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
 #ifdef _WIN32
     curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
+    // Per hop: a redirect may lead to an address the system reaches differently. An empty
+    // proxy means a direct connection; without a system setting libcurl reads the environment.
+    const std::optional<std::string> proxy = system_proxy_for(url);
+    if (proxy) curl_easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
     const auto left = request.timeout - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     if (left <= std::chrono::milliseconds::zero()) {
       return std::unexpected(HttpError{HttpFailure::NoReply, "operation timed out"});

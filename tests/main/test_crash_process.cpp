@@ -106,6 +106,8 @@ struct ProcessCase {
   const char* passed_on;  // what the previous (default) handler wrote to standard error
   bool box;
   const char* after;      // what the driver said after the fault, if it went on
+  // Where the report says the fault occurred, from the project's root; by default the driver.
+  const char* file = nullptr;
 };
 
 void PrintTo(const ProcessCase& c, std::ostream* out) { *out << c.mode; }
@@ -134,6 +136,8 @@ TEST_P(CrashProcess, FilesOneTicketShowsTheBoxAndEndsAsTheThreadRequires) {
                                 "ticketCategory", "title"));
   const std::string description = ticket["description"];
   EXPECT_THAT(description, HasSubstr("\ndisabled backtrace"));
+  const std::string file = c.file ? c.file : "tests/main/crash_driver.cpp";
+  EXPECT_THAT(description, HasSubstr(". File " + file + " line no. "));
   if (c.box) {
     EXPECT_THAT(outcome.out, HasSubstr("box: title=Error icon=critical buttons=ok parent=none\n"));
     EXPECT_EQ("Description: " + box_text(outcome.out), description);
@@ -149,11 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, CrashProcess,
     ::testing::Values(
         ProcessCase{"gui-thread", 101, "fault on the GUI thread", true, ""},
-        ProcessCase{"gui-thread-exception", 101, "uncaught exception: unhandled on the GUI thread", true, ""},
+        ProcessCase{"gui-thread-exception", 101, "uncaught exception: unhandled on the GUI thread", true, "",
+                    "src/main/fault.cpp"},
         ProcessCase{"before-gui", 101, "fault before the window", false, ""},
         ProcessCase{"worker", 0, "fault in a device worker", true, "window still open\n"},
         ProcessCase{"worker-exception", 0, "uncaught exception: unhandled in the update installer", true,
-                    "window still open\n"},
+                    "window still open\n", "src/main/detached_thread.cpp"},
         ProcessCase{"after-gui", 0, "fault after the window", false, "ended without a box\n"},
         ProcessCase{"gui-ends-while-box-pending", 0, "fault while the window closes", false,
                     "ended without a box\n"}),

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <source_location>
+
 #include "main/app_version.hpp"
 
 namespace brightpass {
@@ -68,6 +71,19 @@ TEST(CrashReport, OnlyTheValueOneSwitchesStackTracesOn) {
   for (const char* off : {static_cast<const char*>(nullptr), "", "0", "true", "11", " 1"}) {
     EXPECT_FALSE(backtrace_requested(off)) << (off ? off : "(unset)");
   }
+}
+
+// Reports must not name the folders of the machine that built the app, and must read the same
+// from every build.
+TEST(CrashReport, SourceFileIsNamedFromTheProjectRoot) {
+  const std::string recorded = std::source_location::current().file_name();
+  const std::string expected = "tests/main/" + std::filesystem::path(recorded).filename().string();
+  EXPECT_EQ(path_in_project(recorded), expected);
+}
+
+TEST(CrashReport, SourceFileOutsideTheProjectKeepsItsRecordedPath) {
+  EXPECT_EQ(path_in_project("/usr/include/c++/12/bits/stl_vector.h"), "/usr/include/c++/12/bits/stl_vector.h");
+  EXPECT_EQ(path_in_project("stl_vector.h"), "stl_vector.h");
 }
 
 }  // namespace

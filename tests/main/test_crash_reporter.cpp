@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -81,8 +82,13 @@ FaultHandler previous_for(Record& record) {
   };
 }
 
+// A location in this file, named from the project's root as reports name it.
+std::string in_project(const std::source_location& location) {
+  return "tests/main/" + std::filesystem::path(location.file_name()).filename().string();
+}
+
 std::string expected_report(const std::source_location& location) {
-  return "A panic has occurred in application version " + VERSION + ". File " + location.file_name() +
+  return "A panic has occurred in application version " + VERSION + ". File " + in_project(location) +
          " line no. " + std::to_string(location.line()) + "\ndisabled backtrace";
 }
 
@@ -99,7 +105,7 @@ TEST(CrashReporter, FilesTheTicketThenShowsTheReportThenPassesTheFaultOn) {
   ASSERT_EQ(record.bodies.size(), 1u);
   EXPECT_EQ(record.bodies[0],
             R"({"companyID":0,"description":"Description: A panic has occurred in application version )" + VERSION +
-                ". File " + location.file_name() + " line no. " + std::to_string(location.line()) +
+                ". File " + in_project(location) + " line no. " + std::to_string(location.line()) +
                 R"(\ndisabled backtrace","dueDateTime":"2023-01-01T00:00:00","priority":1,"source":17,"status":8,)"
                 R"("ticketCategory":136,"title":"An error has occurred in Brightpass Desktop App"})");
   EXPECT_EQ(record.secrets[0], SECRET);

@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include <functional>
 
 #include "package_signing.hpp"
@@ -123,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                   t.installation.max_download_bytes = 1024 * 1024;
                 },
                 "Failed to download update: Failed to get bytes", Download::Empty},
-        Failure{"BodyCannotBeWritten", [](Installation& t) { t.installation.download_file = "/dev/full"; },
-                "Failed to download update: Failed to copy file: No space left on device", Download::Absent,
-                "Windows has no device that is always full, like /dev/full"},
+        // A device is never written to, however willing: only a regular file is a download.
+        Failure{"DownloadNameIsADevice", [](Installation& t) { t.installation.download_file = "/dev/full"; },
+                "Failed to download update: Not a regular file", Download::Absent, "/dev/full is a Linux device"},
         Failure{"TruncatedPackage",
                 [](Installation& t) {
                   const std::string package = t.signed_package(NEW_BUILD, "1.4.6");
@@ -225,6 +236,64 @@ TEST_F(Installation, SilentServiceIsADownloadFailureAfterTheTimeOut) {
   EXPECT_GT(text.size(), std::string_view("Failed to download update: ").size());
   EXPECT_FALSE(fs::exists(download));
 }
+
+#ifndef _WIN32
+
+// Opening a FIFO for writing waits for a reader: the installer would hang without a word.
+TEST_F(Installation, FifoAtTheDownloadNameIsRefusedWithoutBlocking) {
+  ASSERT_EQ(::mkfifo(download.c_str(), 0600), 0);
+  EXPECT_EQ(run_update_installation(installation), "Failed to download update: Not a regular file");
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(download)));
+  EXPECT_EQ(read_file(executable), OLD_BUILD);
+}
+
+// With a reader at the other end the FIFO would take the bytes; still not a download.
+TEST_F(Installation, FifoWithAReaderIsRefusedAndGetsNothing) {
+  ASSERT_EQ(::mkfifo(download.c_str(), 0600), 0);
+  const int reader = ::open(download.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(run_update_installation(installation), "Failed to download update: Not a regular file");
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing was written into it
+  ::close(reader);
+  EXPECT_EQ(read_file(executable), OLD_BUILD);
+}
+
+TEST_F(Installation, SocketAtTheDownloadNameIsRefused) {
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = download.string();
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(run_update_installation(installation), "Failed to download update: Not a regular file");
+  ::close(sock);
+  EXPECT_EQ(read_file(executable), OLD_BUILD);
+}
+
+// A write refused part-way, here by the process's file size limit (the signal it would raise is
+// ignored for the test, so the write itself reports the error).
+TEST_F(Installation, BodyThatCannotBeWrittenIsADownloadFailure) {
+  struct sigaction ignore {}, previous_action {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous_action), 0);
+  rlimit previous_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous_limit), 0);
+  rlimit small = previous_limit;
+  small.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string text = run_update_installation(installation);
+  ::setrlimit(RLIMIT_FSIZE, &previous_limit);
+  ::sigaction(SIGXFSZ, &previous_action, nullptr);
+
+  EXPECT_EQ(text, "Failed to download update: Failed to copy file: File too large");
+  EXPECT_EQ(fs::file_size(download), 16u);
+  EXPECT_EQ(read_file(executable), OLD_BUILD);
+}
+
+#endif
 
 }  // namespace
 }  // namespace brightpass

@@ -92,5 +92,22 @@ TEST_F(StartupUpdate, WithoutAServiceAddressNothingIsAsked) {
   EXPECT_EQ(service.downloads, 0);
 }
 
+// Without a key no download could ever be installed: the feature is off, as for any other
+// missing setting, instead of offering an update that can only fail.
+TEST_F(StartupUpdate, WithoutAKeyNothingIsAskedOrOffered) {
+  settings.update_public_key.reset();
+  EXPECT_FALSE(run(true));
+  EXPECT_EQ(service.version_requests, 0);
+  EXPECT_EQ(offers, 0);
+  EXPECT_EQ(service.downloads, 0);
+  EXPECT_EQ(receiver.try_receive(), std::nullopt);
+}
+
+TEST_F(StartupUpdate, WithBothSettingsTheServiceIsAsked) {
+  EXPECT_FALSE(run(false));
+  EXPECT_EQ(service.version_requests, 1);
+  EXPECT_EQ(offers, 1);
+}
+
 }  // namespace
 }  // namespace brightpass

@@ -48,11 +48,13 @@ class UpdateService {
   bool endless_ = false;
 
  public:
+  std::atomic<int> version_requests = 0;
   std::atomic<int> downloads = 0;
   LocalHttpServer http;
 
   UpdateService() {
     http.server.Get("/brightpassapp/currentversion", [this](const httplib::Request&, httplib::Response& res) {
+      ++version_requests;
       std::lock_guard lock(mutex_);
       res.set_content(version_, "text/plain");
     });

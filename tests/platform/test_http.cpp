@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "local_http_server.hpp"
+#include "scoped_environment.hpp"
 
 namespace brightpass {
 namespace {
@@ -105,10 +106,18 @@ TEST(Http, RedirectsAreFollowedOnlyToAllowedAddresses) {
   server.server.Get("/away", [](const httplib::Request&, httplib::Response& res) {
     res.set_redirect("http://example.com/new");
   });
+  // Looks like a loopback address but is a name: libcurl would resolve it.
+  server.server.Get("/lookalike", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("http://127.0.0.1.5/new");
+  });
   auto followed = http_request({.url = server.base_url() + "/old"});
   ASSERT_TRUE(followed) << followed.error().message;
   EXPECT_EQ(followed->body, "1.4.6");
-  EXPECT_FALSE(http_request({.url = server.base_url() + "/away"}));
+  for (const char* path : {"/away", "/lookalike"}) {
+    const auto refused = http_request({.url = server.base_url() + path});
+    ASSERT_FALSE(refused) << path;
+    EXPECT_EQ(refused.error().message, "refused to connect to a non-HTTPS address") << path;
+  }
 }
 
 TEST(Http, CredentialsNeverFollowARedirect) {
@@ -237,7 +246,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, AllowedUrl,
                                            UrlCase{"http://127.0.0.1@example.com/", false},
                                            UrlCase{"ftp://127.0.0.1/", false},
                                            UrlCase{"file:///etc/passwd", false},
-                                           UrlCase{"https://", false}));
+                                           UrlCase{"https://", false},
+                                           // Loopback is a dotted quad in 127.0.0.0/8, [::1] or
+                                           // localhost; other names go to name resolution.
+                                           UrlCase{"http://127.0.0.1.5/", false},
+                                           UrlCase{"http://127./", false},
+                                           UrlCase{"http://127.0.0.256/", false},
+                                           // libcurl reads these as 127.0.0.1 and connects there, never resolving them
+                                           UrlCase{"http://127.1/", true},
+                                           UrlCase{"http://2130706433/", true},
+                                           UrlCase{"http://127.0.0.1%2e5/", false},
+                                           UrlCase{"http://127.0.0.1\\@example.com/", false},
+                                           UrlCase{"http://[::ffff:127.0.0.1]/", false},
+                                           UrlCase{"http://[::2]/", false},
+                                           UrlCase{"http://localhost./", false},
+                                           UrlCase{"http://localhost.example.com/", false},
+                                           UrlCase{"http://LocalHost:8080/", true},
+                                           UrlCase{"http://255.255.255.255/", false},
+                                           UrlCase{"http://128.0.0.1/", false},
+                                           UrlCase{"http://127.255.255.255/", true},
+                                           UrlCase{"http:/127.0.0.1/", true},
+                                           UrlCase{"http://127.0.0.1:99999/", false},
+                                           UrlCase{"http://127.0.0.1 /", false}));
+
+// The proxy the environment names carries the request: a real proxy on 127.0.0.1 sees it in
+// the absolute form a proxy gets and answers it, while nothing listens at the address itself.
+TEST(Http, RequestGoesThroughTheProxyTheEnvironmentNames) {
+  LocalHttpServer proxy;
+  std::mutex mutex;
+  std::vector<std::string> seen;
+  proxy.server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    seen.push_back(req.target);
+    res.set_content("1.4.6", "text/plain");
+  });
+  testing::ScopedEnvironment environment;
+  environment.set("http_proxy", proxy.base_url());
+  environment.set("no_proxy", std::nullopt);
+  environment.set("NO_PROXY", std::nullopt);
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/brightpassapp/currentversion";
+
+  auto reply = http_request({.url = url});
+
+  ASSERT_TRUE(reply) << reply.error().message;
+  EXPECT_EQ(reply->body, "1.4.6");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(seen, std::vector<std::string>{url});
+}
 
 }  // namespace
 }  // namespace brightpass

@@ -62,6 +62,7 @@ std::string access_beyond_owner(const std::filesystem::path& file) {
     if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
     const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
     const PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    if (IsWellKnownSid(sid, WinLocalSystemSid)) continue;  // the system itself, which opens every file anyway
     if (EqualSid(sid, me)) {
       constexpr ACCESS_MASK read_write = FILE_GENERIC_READ | FILE_GENERIC_WRITE;
       owner_reads_and_writes = owner_reads_and_writes || (allowed->Mask & read_write) == read_write ||

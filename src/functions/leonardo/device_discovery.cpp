@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ascii.hpp"
+
 namespace brightpass {
 
 namespace {
@@ -11,10 +13,7 @@ namespace {
 // gives the same answer as full Unicode lowercasing, and it leaves UTF-8 bytes alone.
 bool names_bootloader(std::string_view description) {
   constexpr std::string_view BOOTLOADER = "bootloader";
-  const auto folded_equal = [](char a, char b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(a) == b;
-  };
+  const auto folded_equal = [](char a, char b) { return ascii_lower(a) == b; };
   return std::ranges::search(description, BOOTLOADER, folded_equal).begin() != description.end();
 }
 

@@ -11,6 +11,8 @@
 #include <cerrno>
 #endif
 
+#include "platform/ascii.hpp"
+
 namespace brightpass {
 
 namespace {
@@ -35,10 +37,9 @@ using ConfigHandle = std::unique_ptr<sp_port_config, ConfigFree>;
 // The OS's text for the calling thread's last failure. Must be read right after the failing call.
 std::string last_os_error() {
   char* message = sp_last_error_message();
-  std::string text = message != nullptr ? message : "";
-  sp_free_error_message(message);
   // Windows' system messages end with a line break; a status text holds none of its own.
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  std::string text(trim(message != nullptr ? message : ""));
+  sp_free_error_message(message);
   return text.empty() ? std::string("Unknown error") : text;
 }
 

@@ -14,6 +14,22 @@ std::uint32_t read_u32le(std::string_view bytes) {
   return value;
 }
 
+constexpr std::string_view BASE64_DIGITS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// 32 bytes in standard base64 are 43 digits and one "=". The last digit holds the key's last 4
+// bits and 2 bits that must be zero, so exactly one text stands for each key. libsodium's own
+// decoder is more lenient (it reads bytes above 0x7F as digits), so a damaged key would
+// otherwise read as another key and every update would fail as a bad signature.
+bool is_strict_base64_of_a_key(std::string_view text) {
+  constexpr std::size_t DIGITS = (UPDATE_PUBLIC_KEY_BYTES * 8 + 5) / 6;
+  static_assert(DIGITS == 43);
+  if (text.size() != DIGITS + 1 || text.back() != '=') return false;
+  for (const char c : text.substr(0, DIGITS)) {
+    if (BASE64_DIGITS.find(c) == std::string_view::npos) return false;
+  }
+  return BASE64_DIGITS.find(text[DIGITS - 1]) % 4 == 0;
+}
+
 }  // namespace
 
 std::string update_package_refusal_text(PackageRefusal refusal) {
@@ -40,6 +56,7 @@ std::string update_package_refusal_text(PackageRefusal refusal) {
 
 std::expected<std::string, PackageRefusal> decode_update_public_key(std::string_view base64) {
   if (sodium_init() < 0) return std::unexpected(PackageRefusal::CryptoUnavailable);
+  if (!is_strict_base64_of_a_key(base64)) return std::unexpected(PackageRefusal::BadKey);
   unsigned char key[UPDATE_PUBLIC_KEY_BYTES + 1];
   std::size_t length = 0;
   const char* end = nullptr;

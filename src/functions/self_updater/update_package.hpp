@@ -45,7 +45,8 @@ enum class PackageRefusal {
 
 std::string update_package_refusal_text(PackageRefusal refusal);
 
-// Decodes update_public_key (standard base64, padding required) into the 32 key bytes.
+// Decodes update_public_key into the 32 key bytes. Only the one standard base64 text of 32 bytes
+// is a key (43 digits of "A-Za-z0-9+/", then "=", the unused bits zero); anything else is BadKey.
 std::expected<std::string, PackageRefusal> decode_update_public_key(std::string_view base64);
 
 // Splits the package and verifies its signature; does not look at the version.

@@ -1,5 +1,6 @@
 // The start-up version check: asks the update service for the current version and compares it
-// with the app's own. The comparison and the body decoding are plain functions of their inputs.
+// with the app's own. The comparison is a plain function of its inputs; the answer is read with
+// decode_body_text.
 // Threads: any thread; check_for_update blocks its caller until the service has answered or the
 // time-outs have run out.
 #pragma once
@@ -13,16 +14,15 @@
 #include <string_view>
 
 #include "main/app_version.hpp"
+#include "platform/text_decoding.hpp"  // decode_body_text, how the answer is read
 
 namespace brightpass {
-
-inline constexpr std::string_view CURRENT_VERSION_PATH = "/brightpassapp/currentversion";
 
 // A version answer is a few bytes; anything larger is not one.
 inline constexpr std::size_t MAX_VERSION_BODY_BYTES = 64 * 1024;
 
-// One version component: an optional "+" or "-", then one or more ASCII digits, nothing else,
-// within the range of a signed 32-bit integer. Leading zeros do not count.
+// One version component: parse_signed_decimal for a signed 32-bit integer (an optional "+" or
+// "-", then one or more ASCII digits, nothing else; leading zeros do not count).
 std::optional<std::int32_t> parse_version_component(std::string_view text);
 
 // Whether `offered` is newer than `own`. Both are split at every "." with nothing trimmed; the
@@ -31,19 +31,14 @@ std::optional<std::int32_t> parse_version_component(std::string_view text);
 // the counts differ or a component read is not a number.
 std::expected<bool, std::string> is_newer_version(std::string_view offered, std::string_view own);
 
-// The reply body as UTF-8 text: decoded from the charset that the content type names (UTF-8,
-// ISO-8859-1/Latin-1, US-ASCII, UTF-16), UTF-8 when it names none or one not known here. A
-// byte-order mark is not part of the text; bytes that do not decode become U+FFFD.
-std::string decode_body_text(std::string_view body, std::string_view content_type);
-
 struct VersionCheck {
   std::string base_url;  // update_base_url: scheme and host, no trailing slash
   std::string own_version = std::string(APP_VERSION);
   std::chrono::milliseconds timeout = std::chrono::seconds(30);
 };
 
-// GET base_url + CURRENT_VERSION_PATH, then is_newer_version(answer, own_version). The reply's
-// status is not looked at. Every failure is a text for the caller to drop.
+// GET current_version_url(base_url), then is_newer_version(answer, own_version), the answer
+// read by decode_body_text with the reply's content type. The reply's status is not looked at. Every failure is a text for the caller to drop.
 std::expected<bool, std::string> check_for_update(const VersionCheck& check);
 
 }  // namespace brightpass

@@ -1,5 +1,6 @@
 #include "pages/main_page/update.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "functions/leonardo/upload.hpp"
 #include "main/overloaded.hpp"
 #include "main/update_installer.hpp"
+#include "platform/decimal.hpp"
 #include "platform/email_address.hpp"
 
 namespace brightpass {
@@ -26,25 +28,6 @@ constexpr std::string_view CLEARED_TEXT = "This configuration has been cleared."
 
 constexpr std::string_view WEBSITE_LINK_FAILED = "Could not open support website link";
 constexpr std::string_view EMAIL_LINK_FAILED = "Could not open email application";
-
-// An optional single sign, then one or more decimal digits, with a value that fits a signed
-// 16-bit integer. Leading zeros are allowed.
-bool reads_as_signed_16_bit(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return false;
-  const long limit = negative ? 32768 : 32767;
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-    if (value > limit) return false;
-  }
-  return true;
-}
 
 // The configuration line separates its fields with "|" and ends at a line break, and has no
 // escaping: such a character inside a value would shift or cut the device's fields while the
@@ -103,7 +86,7 @@ Command status_updated(MainPage& page, const std::string& text, PageEffects& eff
 }
 
 void port_changed(MainPage& page, const std::string& text, PageEffects& effects) {
-  if (text.empty() || reads_as_signed_16_bit(text)) {
+  if (text.empty() || parse_signed_decimal<std::int16_t>(text)) {
     page.proxy_manual_port = text;
   } else {
     effects.show_error(INVALID_PROXY_PORT);

@@ -77,6 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoKeyConfigured", [](auto&, auto& key, auto&) { key.reset(); }, PackageRefusal::NoKey},
         Refusal{"KeyNotBase64", [](auto&, auto& key, auto&) { key = "not a key!"; }, PackageRefusal::BadKey},
         Refusal{"KeyWithTrailingText", [](auto&, auto& key, auto&) { *key += "AAAA"; }, PackageRefusal::BadKey},
+        // A stray non-ASCII character must not read as a different key.
+        Refusal{"KeyWithANonAsciiCharacter", [](auto&, auto& key, auto&) { key->replace(10, 1, "\xc3\xa9"); },
+                PackageRefusal::BadKey},
+        Refusal{"KeyWithANonAsciiByteForADigit", [](auto&, auto& key, auto&) { (*key)[10] = '\xe9'; },
+                PackageRefusal::BadKey},
+        Refusal{"KeyWithANonAsciiByteAdded", [](auto&, auto& key, auto&) { key->insert(10, "\xa0"); },
+                PackageRefusal::BadKey},
+        Refusal{"KeyWithoutPadding", [](auto&, auto& key, auto&) { key->pop_back(); }, PackageRefusal::BadKey},
+        Refusal{"KeyWithAUrlSafeDigit", [](auto&, auto& key, auto&) { (*key)[0] = '-'; }, PackageRefusal::BadKey},
+        // The last digit carries 4 bits of the key and 2 that must be zero: "AAE=" and "AAF="
+        // would both read as the same key.
+        Refusal{"KeyWithNonZeroPaddingBits",
+                [](auto&, auto& key, auto&) {
+                  key = release::encode_base64(std::string(32, '\0'));
+                  (*key)[42] = 'B';
+                },
+                PackageRefusal::BadKey},
         Refusal{"KeyOfWrongLength", [](auto&, auto& key, auto&) { key = release::encode_base64(std::string(31, 'k')); },
                 PackageRefusal::BadKey},
         Refusal{"AnotherMakersKey", [](auto&, auto& key, auto&) { key = key_pair().public_key_base64; },

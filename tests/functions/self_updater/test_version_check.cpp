@@ -89,45 +89,6 @@ TEST(VersionComparison, CountMismatchAndNonNumberFailWithTheirTexts) {
   EXPECT_FALSE(is_newer_version("1.4.5\n", "1.4.5").error().empty());
 }
 
-// --- Decoding the reply body ----------------------------------------------------------------
-
-struct Decoding {
-  const char* name;
-  std::string_view body;
-  std::string_view content_type;
-  std::string_view expected;  // UTF-8
-};
-
-void PrintTo(const Decoding& c, std::ostream* os) { *os << c.name; }
-
-class BodyDecoding : public ::testing::TestWithParam<Decoding> {};
-
-TEST_P(BodyDecoding, FollowsTheCharsetOfTheContentType) {
-  const auto& c = GetParam();
-  EXPECT_EQ(decode_body_text(c.body, c.content_type), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, BodyDecoding,
-    ::testing::Values(
-        Decoding{"NoContentTypeIsUtf8", "1.4.6 \xc3\xa9", "", "1.4.6 \xc3\xa9"},
-        Decoding{"Utf8Named", "\xc3\xa9", "text/plain; charset=utf-8", "\xc3\xa9"},
-        Decoding{"Latin1", "\xe9", "text/plain; charset=ISO-8859-1", "\xc3\xa9"},
-        Decoding{"Latin1Quoted", "\xe9", "text/plain;charset=\"latin1\"", "\xc3\xa9"},
-        Decoding{"Latin1AmongParameters", "\xe9", "text/plain; format=flowed; Charset = iso-8859-1", "\xc3\xa9"},
-        Decoding{"UnknownCharsetIsUtf8", "\xe9", "text/plain; charset=x-unknown", "\xef\xbf\xbd"},
-        Decoding{"InvalidByteBecomesReplacement", "1.4.\xff", "text/plain", "1.4.\xef\xbf\xbd"},
-        Decoding{"TruncatedSequenceIsOneReplacement", "a\xe2\x82z", "", "a\xef\xbf\xbdz"},
-        Decoding{"OverlongIsReplaced", "\xc0\xae", "", "\xef\xbf\xbd\xef\xbf\xbd"},
-        Decoding{"SurrogateIsReplaced", "\xed\xa0\x80", "", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
-        Decoding{"FourByteSequence", "\xf0\x9f\x98\x80", "", "\xf0\x9f\x98\x80"},
-        Decoding{"Utf8ByteOrderMarkDropped", "\xef\xbb\xbf" "1.4.6", "", "1.4.6"},
-        Decoding{"NulKept", std::string_view("1\0", 2), "", std::string_view("1\0", 2)},
-        Decoding{"Utf16LittleEndian", std::string_view("1\0.\0" "4\0", 6), "text/plain; charset=utf-16le", "1.4"},
-        Decoding{"Utf16BigEndianWithMark", std::string_view("\xfe\xff\0" "1", 4), "text/plain; charset=utf-16be", "1"},
-        Decoding{"Utf16OddByte", std::string_view("1\0" "2", 3), "text/plain; charset=utf-16", "1\xef\xbf\xbd"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // --- Against a real update service ------------------------------------------------------------
 
 struct ServiceAnswer {
@@ -176,6 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ServiceAnswer{"Latin1Body", "1.4.6", "text/plain; charset=iso-8859-1", Outcome::Newer},
                       ServiceAnswer{"Utf16Body", std::string("1\0.\0" "4\0.\0" "6\0", 10),
                                     "text/plain; charset=utf-16le", Outcome::Newer},
+                      ServiceAnswer{"Utf16BigEndianWithoutMark", std::string("\0" "1\0.\0" "4\0.\0" "6", 10),
+                                    "text/plain; charset=utf-16", Outcome::Newer},
+                      ServiceAnswer{"Utf16BigEndianWithMark", std::string("\xfe\xff\0" "1\0.\0" "4\0.\0" "6", 12),
+                                    "text/plain; charset=UTF-16", Outcome::Newer},
+                      ServiceAnswer{"Utf16LittleEndianWithMark", std::string("\xff\xfe" "1\0.\0" "4\0.\0" "6\0", 12),
+                                    "text/plain; charset=utf-16", Outcome::Newer},
+                      ServiceAnswer{"Utf16BigEndianNamed", std::string("\0" "1\0.\0" "4\0.\0" "6", 10),
+                                    "text/plain; charset=utf-16be", Outcome::Newer},
                       ServiceAnswer{"InvalidUtf8", "1.4.6\xff", "text/plain", Outcome::Fails}),
     [](const auto& info) { return std::string(info.param.name); });
 

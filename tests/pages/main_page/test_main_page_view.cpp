@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QtTest>
@@ -772,6 +773,16 @@ class MainPageViewTest : public QObject {
     QCOMPARE(int(font.weight()), weight);
     QCOMPARE(font.italic(), italic);
     QCOMPARE(font.family(), QApplication::font().family());
+  }
+
+  void windows_draws_every_text_in_segoe_ui() {
+    if (QSysInfo::kernelType() != QStringLiteral("winnt")) QSKIP("Windows only: elsewhere the desktop's own face stays");
+    QCOMPARE(QApplication::font().family(), QStringLiteral("Segoe UI"));
+    for (const char* name : {"WI-FI NETWORK CONFIGURATION", "Service Email", "Save", "Status"}) {
+      QWidget* widget = widget_named(view(), name);
+      QVERIFY2(widget, name);
+      QCOMPARE(widget->font().family(), QStringLiteral("Segoe UI"));
+    }
   }
 
   void save_and_clear_stand_15_pixels_apart_left_of_the_centre() {
