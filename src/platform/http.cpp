@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <mutex>
@@ -21,9 +22,8 @@ using Clock = std::chrono::steady_clock;
 struct Transfer {
   const HttpRequest* request = nullptr;
   std::string body;
-  std::string content_type;
+  ReplyHeaders headers;
   bool too_large = false;
-  bool headers_done = false;
   Clock::time_point started;  // of the whole request, redirects included
   Clock::time_point headers_at{};
   bool timed_out = false;
@@ -43,25 +43,9 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  std::string_view line(data, n);
-  if (line == "\r\n" || line == "\n") {
-    t->headers_done = true;
-    t->headers_at = Clock::now();
-    return n;
-  }
-  if (line.starts_with("HTTP/")) {
-    // A new reply (after a 100 Continue or a redirect) starts its headers afresh.
-    t->content_type.clear();
-    t->headers_done = false;
-    return n;
-  }
-  const auto colon = line.find(':');
-  if (colon != std::string_view::npos && ascii_lower(line.substr(0, colon)) == "content-type") {
-    std::string_view value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.remove_suffix(1);
-    t->content_type = std::string(value);
-  }
+  const std::string_view line(data, n);
+  t->headers.read_line(line);
+  if (line == "\r\n" || line == "\n") t->headers_at = Clock::now();
   return n;
 }
 
@@ -69,7 +53,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   const auto now = Clock::now();
-  const auto since = t->headers_done ? t->headers_at : t->started;
+  const auto since = t->headers.ended ? t->headers_at : t->started;
   if (now - since > t->request->timeout) {
     t->timed_out = true;
     return 1;
@@ -131,6 +115,26 @@ bool is_allowed(const Url& url) {
 }
 
 }  // namespace
+
+void ReplyHeaders::read_line(std::string_view line) {
+  if (line == "\r\n" || line == "\n") {
+    ended = true;
+    return;
+  }
+  if (line.starts_with("HTTP/")) {
+    content_type.clear();
+    ended = false;
+    return;
+  }
+  const auto colon = line.find(':');
+  if (colon != std::string_view::npos && ascii_lower(line.substr(0, colon)) == "content-type") {
+    // A field value holds no CR, LF or NUL (RFC 9110, 5.5); a stray one inside is read as a space.
+    std::string value(line.substr(colon + 1));
+    std::ranges::replace_if(value, [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+    const auto first = value.find_first_not_of(" \t");
+    content_type = first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of(" \t") - first + 1);
+  }
+}
 
 void http_global_init() {
   static std::once_flag once;
@@ -210,7 +214,7 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
       std::string message = error_text[0] ? error_text : curl_easy_strerror(result);
       if (transfer.timed_out) message = "operation timed out";
       if (transfer.too_large) message = "reply body too large";
-      const HttpFailure kind = transfer.headers_done && status != 0 ? HttpFailure::BodyRead : HttpFailure::NoReply;
+      const HttpFailure kind = transfer.headers.ended && status != 0 ? HttpFailure::BodyRead : HttpFailure::NoReply;
       return std::unexpected(HttpError{kind, message, kind == HttpFailure::BodyRead ? status : 0});
     }
 
@@ -222,7 +226,7 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
         continue;
       }
     }
-    return HttpResponse{status, std::move(transfer.content_type), std::move(transfer.body)};
+    return HttpResponse{status, std::move(transfer.headers.content_type), std::move(transfer.body)};
   }
 }
 

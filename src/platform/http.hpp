@@ -44,6 +44,17 @@ struct HttpError {
   long status = 0;      // with BodyRead: the status of the reply whose body failed
 };
 
+// What the client keeps of a reply's header lines, handed over one at a time as they arrive
+// (line break included): the reply's Content-Type, without the blanks around it, and whether
+// its headers have ended. A status line starts a new reply (after a 100 Continue or a
+// redirect), which forgets what the last one said.
+struct ReplyHeaders {
+  std::string content_type;  // empty when absent
+  bool ended = false;
+
+  void read_line(std::string_view line);
+};
+
 // Sets up libcurl for the whole process. Safe to call more than once.
 void http_global_init();
 

@@ -4,6 +4,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "local_http_server.hpp"
 #include "scoped_environment.hpp"
@@ -12,6 +14,7 @@ namespace brightpass {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using testing::LocalHttpServer;
 
 TEST(Http, GetReturnsStatusContentTypeAndBodyBytes) {
@@ -182,6 +185,43 @@ TEST(Http, BodyReadFailureKeepsTheReplysStatus) {
   EXPECT_EQ(reply.error().kind, HttpFailure::BodyRead);
   EXPECT_EQ(reply.error().status, 503);
 }
+
+// A server's header lines as the client hands them over, one at a time.
+struct HeaderCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::string content_type;
+  bool ended;
+};
+
+class ReplyHeaderLines : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(ReplyHeaderLines, KeepTheLastReplysContentType) {
+  ReplyHeaders headers;
+  for (const auto& line : GetParam().lines) headers.read_line(line);
+  EXPECT_EQ(headers.content_type, GetParam().content_type);
+  EXPECT_EQ(headers.ended, GetParam().ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplyHeaderLines,
+    ::testing::Values(
+        HeaderCase{"Plain", {"HTTP/1.1 200 OK\r\n", "Content-Type: text/plain\r\n", "\r\n"}, "text/plain", true},
+        HeaderCase{"NameInAnyCaseBlanksAround",
+                   {"HTTP/1.1 200 OK\r\n", "CONTENT-type:\t text/plain; charset=utf-16 \t\r\n"},
+                   "text/plain; charset=utf-16",
+                   false},
+        // A field value holds no line break; RFC 9110 lets a recipient read a stray CR or NUL as a space.
+        HeaderCase{"StrayCarriageReturnAndNul",
+                   {"HTTP/1.1 200 OK\n", "Content-Type: text/plain;\rcharset=\0utf-8\n"s, "\n"},
+                   "text/plain; charset= utf-8",
+                   true},
+        HeaderCase{"NextReplyForgetsTheLast",
+                   {"HTTP/1.1 302 Found\r\n", "Content-Type: text/html\r\n", "\r\n", "HTTP/2 200\r\n"},
+                   "",
+                   false},
+        HeaderCase{"NameWithBlankIsAnotherName", {"HTTP/1.1 200 OK\r\n", "Content-Type : text/html\r\n"}, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct UrlCase {
   const char* url;

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang 19, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)
+# and runs each for the given number of seconds (default 60), one after another, starting from
+# its committed seed corpus. The corpus is copied to a temporary folder first, so a run never
+# changes the checkout. Fails if any target finds a crash, a broken invariant, a leak or a
+# time-out; the inputs that did are kept in build-fuzz/findings/<target>/.
+#   scripts/fuzz.sh [seconds] [target...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+
+scripts/install-deps.sh --fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+targets=("$@")
+if [[ ${#targets[@]} -eq 0 ]]; then
+  for dir in tests/fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=()
+summary=()
+for target in "${targets[@]}"; do
+  mkdir -p "$work/$target/corpus" "$work/$target/findings"
+  cp -r "tests/fuzz/corpus/$target/." "$work/$target/corpus/"
+  echo "== $target: ${seconds} s"
+  status=0
+  build-fuzz/tests/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/$target/findings/" "$work/$target/corpus" >"$work/$target/log" 2>&1 || status=$?
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target/log" | tail -n 1)
+  coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$work/$target/log" | tail -n 1 || true)
+  summary+=("$target: ${execs:-?} executions, ${coverage:-no coverage figure}")
+  if [[ $status -ne 0 ]]; then
+    failed+=("$target")
+    tail -n 60 "$work/$target/log"
+    mkdir -p "build-fuzz/findings/$target"
+    cp -r "$work/$target/findings/." "build-fuzz/findings/$target/"
+    echo "== $target FAILED (exit $status); inputs kept in build-fuzz/findings/$target/"
+  fi
+done
+
+printf '%s\n' "${summary[@]}"
+if [[ ${#failed[@]} -ne 0 ]]; then
+  echo "Fuzzing found faults in: ${failed[*]}"
+  exit 1
+fi
+echo "Fuzzing found nothing in ${#targets[@]} targets"
