@@ -20,8 +20,8 @@
 #include "main/settings.hpp"
 #include "main/status_channel.hpp"
 #include "pages/main_page/main_page.hpp"
-#include "pages/main_page/options.hpp"
-#include "pages/main_page/update.hpp"
+#include "functions/leonardo/options.hpp"
+#include "pages/main_page/message_handler.hpp"
 
 namespace {
 
@@ -103,7 +103,7 @@ void check_line(const UploadRequest& request) {
   FUZZ_CHECK(fields[3] == request.service_password);
   FUZZ_CHECK(fields[4] == (request.sso ? "1" : "0"));
   FUZZ_CHECK(is_code(fields[5], "0123"));
-  FUZZ_CHECK(fields[6] == request.eap_method);
+  FUZZ_CHECK(fields[6] == label_or_empty(request.eap_method));
   FUZZ_CHECK(is_code(fields[7], "0123"));
   FUZZ_CHECK(is_code(fields[8], "01"));
   FUZZ_CHECK(fields[9] == or_space(request.eap_account_identity));
