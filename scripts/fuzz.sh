@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 
-scripts/install-deps.sh --fuzz
+# Debian's default clang 14 cannot compile libstdc++ 12's <expected>; clang 19 can.
+scripts/install-deps.sh clang-19 libclang-rt-19-dev
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 

@@ -2,7 +2,6 @@
 # Installs the Debian 12 packages that building, running and testing the app need, and any
 # further packages named as arguments (the packaging scripts' tools).
 # Safe to run again: it asks apt only when something is missing.
-#   scripts/install-deps.sh [--fuzz]    --fuzz: also clang 19 and its libFuzzer, for scripts/fuzz.sh
 set -euo pipefail
 
 packages=(
@@ -13,8 +12,6 @@ packages=(
   xvfb xauth
   "$@"
 )
-# Debian's default clang 14 cannot compile libstdc++ 12's <expected>; clang 19 can.
-if [[ "${1:-}" == "--fuzz" ]]; then packages+=(clang-19 libclang-rt-19-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do
