@@ -87,4 +87,4 @@ void QtPageEffectsTest::reported_fault_runs_the_handler_and_returns() {
 }  // namespace brightpass
 
 QTEST_MAIN(brightpass::QtPageEffectsTest)
-#include "qt_page_effects_test.moc"
+#include "test_qt_page_effects.moc"
