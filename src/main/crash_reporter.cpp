@@ -71,9 +71,6 @@ FaultHandler make_crash_reporter(CrashReporterConfig config, FaultHandler previo
 }
 
 void install_crash_reporter(CrashReporterConfig config) {
-  // The HTTP client's process-wide set-up is not thread-safe; do it now rather than on the first
-  // faulting thread.
-  http_global_init();
   // Taken out first so that the reporter can own it; nothing else runs in between.
   FaultHandler previous = install_fault_handler(FaultHandler{});
   install_fault_handler(make_crash_reporter(std::move(config), std::move(previous)));

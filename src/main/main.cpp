@@ -18,7 +18,6 @@
 #endif
 #include "pages/main_page/main_page_screen.hpp"
 #include "platform/current_executable.hpp"
-#include "platform/http.hpp"
 
 namespace {
 
@@ -45,7 +44,6 @@ void running_message_handler(QtMsgType type, const QMessageLogContext& context, 
 int main(int, char** argv) {
   using namespace brightpass;
   route_terminate_to_fault_handler();
-  http_global_init();  // before any thread exists
 
   const auto executable = current_executable_path();
   const auto settings_path = settings_file(executable);

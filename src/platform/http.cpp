@@ -1,14 +1,12 @@
 #include "platform/http.hpp"
 
 #include "platform/ascii.hpp"
+#include "platform/curl_library.hpp"
 #include "platform/system_proxy.hpp"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <charconv>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace brightpass {
@@ -65,18 +63,18 @@ using Url = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
 
 // libcurl's own reading of an address, the one it will connect to; nothing when it cannot read
 // one. The scheme must be written out: nothing is guessed.
-std::optional<Url> parse_url(std::string_view text) {
+std::optional<Url> parse_url(const CurlLibrary& api, std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  Url url(curl_url(), &curl_url_cleanup);
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK) return std::nullopt;
+  Url url(api.url(), api.url_cleanup);
+  if (!url || api.url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK) return std::nullopt;
   return url;
 }
 
-std::optional<std::string> part_of(const Url& url, CURLUPart part) {
+std::optional<std::string> part_of(const CurlLibrary& api, const Url& url, CURLUPart part) {
   char* text = nullptr;
-  if (curl_url_get(url.get(), part, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
+  if (api.url_get(url.get(), part, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
   std::string value(text);
-  curl_free(text);
+  api.free(text);
   return value;
 }
 
@@ -106,9 +104,9 @@ bool is_loopback_host(std::string_view host) {
   return lower == "localhost" || lower == "[::1]" || is_loopback_dotted_quad(lower);
 }
 
-bool is_allowed(const Url& url) {
-  const auto scheme = part_of(url, CURLUPART_SCHEME);
-  const auto host = part_of(url, CURLUPART_HOST);
+bool is_allowed(const CurlLibrary& api, const Url& url) {
+  const auto scheme = part_of(api, url, CURLUPART_SCHEME);
+  const auto host = part_of(api, url, CURLUPART_HOST);
   if (!scheme || !host || host->empty()) return false;
   if (*scheme == "https") return true;
   return *scheme == "http" && is_loopback_host(*host);
@@ -136,28 +134,26 @@ void ReplyHeaders::read_line(std::string_view line) {
   }
 }
 
-void http_global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool is_allowed_url(std::string_view url) {
-  const auto parsed = parse_url(url);
-  return parsed && is_allowed(*parsed);
+  const CurlLibrary& api = curl_library();
+  if (!api.load_error.empty()) return false;
+  const auto parsed = parse_url(api, url);
+  return parsed && is_allowed(api, *parsed);
 }
 
 std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) {
-  http_global_init();
+  const CurlLibrary& api = curl_library();
+  if (!api.load_error.empty()) return std::unexpected(HttpError{HttpFailure::NoReply, api.load_error});
   std::string url = request.url;
   const auto started = Clock::now();
   for (int hop = 0;; ++hop) {
     // The address is read once, and libcurl is handed that reading: what is checked is what
     // gets requested.
-    const auto parsed = parse_url(url);
-    if (!parsed || !is_allowed(*parsed)) {
+    const auto parsed = parse_url(api, url);
+    if (!parsed || !is_allowed(api, *parsed)) {
       return std::unexpected(HttpError{HttpFailure::NoReply, "refused to connect to a non-HTTPS address"});
     }
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(api.easy_init(), api.easy_cleanup);
     if (!curl) return std::unexpected(HttpError{HttpFailure::NoReply, "could not create an HTTP client"});
 
     Transfer transfer;
@@ -166,52 +162,52 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
     char error_text[CURL_ERROR_SIZE] = {};
     struct curl_slist* header_list = nullptr;
     if (hop == 0) {
-      for (const auto& [name, value] : request.headers) header_list = curl_slist_append(header_list, (name + ": " + value).c_str());
+      for (const auto& [name, value] : request.headers) header_list = api.slist_append(header_list, (name + ": " + value).c_str());
     }
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(header_list, &curl_slist_free_all);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(header_list, api.slist_free_all);
 
     CURL* h = curl.get();
-    curl_easy_setopt(h, CURLOPT_CURLU, parsed->get());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // requests run on several threads
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, each hop checked
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    api.easy_setopt(h, CURLOPT_CURLU, parsed->get());
+    api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // requests run on several threads
+    api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);  // followed below, each hop checked
+    api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
 #ifdef _WIN32
-    curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+    api.easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
     // Per hop: a redirect may lead to an address the system reaches differently. An empty
     // proxy means a direct connection; without a system setting libcurl reads the environment.
     const std::optional<std::string> proxy = system_proxy_for(url);
-    if (proxy) curl_easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
+    if (proxy) api.easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
     const auto left = request.timeout - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     if (left <= std::chrono::milliseconds::zero()) {
       return std::unexpected(HttpError{HttpFailure::NoReply, "operation timed out"});
     }
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left.count()));
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    api.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(left.count()));
+    api.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+    api.easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+    api.easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    api.easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+    api.easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    api.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    api.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+    api.easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    api.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     if (request.method == "GET") {
-      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+      api.easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else {
-      curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-      curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
-      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+      api.easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+      api.easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+      api.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
 
-    const CURLcode result = curl_easy_perform(h);
+    const CURLcode result = api.easy_perform(h);
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    api.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
 
     if (result != CURLE_OK) {
-      std::string message = error_text[0] ? error_text : curl_easy_strerror(result);
+      std::string message = error_text[0] ? error_text : api.easy_strerror(result);
       if (transfer.timed_out) message = "operation timed out";
       if (transfer.too_large) message = "reply body too large";
       const HttpFailure kind = transfer.headers.ended && status != 0 ? HttpFailure::BodyRead : HttpFailure::NoReply;
@@ -220,7 +216,7 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
 
     if (request.method == "GET" && status >= 300 && status < 400 && hop < MAX_REDIRECTS) {
       char* location = nullptr;
-      curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
+      api.easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
       if (location) {
         url = location;
         continue;

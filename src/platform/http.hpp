@@ -3,7 +3,7 @@
 // the same rule, within the same time limits, and send their headers only to the first address;
 // other methods never follow one, so credentials in headers go nowhere but where they were
 // addressed. Used by the update check, the update download and crash tickets.
-// Threads: any thread; http_global_init() once at start-up before other threads exist.
+// Threads: any thread.
 #pragma once
 
 #include <chrono>
@@ -54,9 +54,6 @@ struct ReplyHeaders {
 
   void read_line(std::string_view line);
 };
-
-// Sets up libcurl for the whole process. Safe to call more than once.
-void http_global_init();
 
 // Whether the address may be requested: https://, or http:// to a loopback host.
 bool is_allowed_url(std::string_view url);
