@@ -44,6 +44,7 @@ if $instructions; then
     LD_PRELOAD="$probe" BRIGHTPASS_FIRST_FRAME_FD=9 valgrind --tool=callgrind --callgrind-out-file="$work/$2.out" \
       "$1" 9>/dev/null >/dev/null 2>&1 || true
     sed -n 's/^summary: //p' "$work/$2.out"
+    [[ -z "${BRIGHTPASS_KEEP_PROFILES:-}" ]] || cp "$work/$2.out" "$BRIGHTPASS_KEEP_PROFILES/$2.callgrind"
   }
   app=$(count "$work/brightpass" app)
   bare_count=$(count "$bare" bare)
