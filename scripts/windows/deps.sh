@@ -166,6 +166,11 @@ recipe_qt() {
       -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF
     echo "$stamp" > "$build/.brightpass-stamp"
   fi
+  # The windows platform plugin asks only for directwrite3 before it uses a font database that
+  # Gui builds only with direct2d too, so without direct2d it does not link. That database is
+  # used only when asked for (fontengine=directwrite); the default one stays.
+  sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+    "$src/src/plugins/platforms/windows/qwindowsintegration.cpp"
   nice cmake --build "$build" -j "$jobs"
   cmake --install "$build"
   rm -rf "$build"
