@@ -89,6 +89,15 @@ void show_checked(QCheckBox* box, bool checked) {
   if (box->isChecked() != checked) box->setChecked(checked);
 }
 
+// Rows that only some choices show. They start hidden, and render() shows the ones the page
+// needs: the scroll areas measure their content as soon as they take it, and rows shown until
+// then would have every text in them laid out (and its font loaded) for nothing.
+QWidget* optional_rows() {
+  auto* rows = new QWidget;
+  rows->hide();
+  return rows;
+}
+
 void show_if(QWidget* widget, bool shown) {
   if (widget->isHidden() == shown) widget->setVisible(shown);
 }
@@ -303,7 +312,7 @@ QWidget* MainPageView::build_wifi_section() {
   stack->addLayout(left_four_fifths_row(wifi_security_));
   stack->addSpacing(10);
 
-  wifi_password_rows_ = new QWidget;
+  wifi_password_rows_ = optional_rows();
   auto* password = unspaced<QVBoxLayout>(wifi_password_rows_);
   password->addLayout(left_four_fifths_row(help("Enter the WI-FI password for the WI-FI SSID entered above.")));
   wifi_password_ = text_input<WifiPasswordChanged>("WI-FI Password", true);
@@ -318,7 +327,7 @@ QWidget* MainPageView::build_wifi_section() {
 }
 
 QWidget* MainPageView::build_eap_block() {
-  auto* block = new QWidget;
+  auto* block = optional_rows();
   auto* stack = unspaced<QVBoxLayout>(block, padding(0, 0, 0, 20));
 
   QLabel* method_question = help("Please select the EAP method.");
@@ -367,14 +376,14 @@ QWidget* MainPageView::build_proxy_section() {
   proxy_connection_type_ = choice_list<ProxyConnectionTypeUpdated>(ProxyConnectionType::LABELS, type_question);
   stack->addLayout(left_four_fifths_row(proxy_connection_type_));
 
-  proxy_auto_rows_ = new QWidget;
+  proxy_auto_rows_ = optional_rows();
   auto* automatic = unspaced<QVBoxLayout>(proxy_auto_rows_);
   automatic->addLayout(left_four_fifths_row(help("Please enter the Auto Configuration URL.")));
   proxy_auto_config_url_ = text_input<ProxyAutoConfigUrlChanged>("Auto Configuration URL", false);
   automatic->addLayout(left_four_fifths_row(proxy_auto_config_url_));
   stack->addWidget(proxy_auto_rows_);
 
-  proxy_manual_rows_ = new QWidget;
+  proxy_manual_rows_ = optional_rows();
   auto* manual = unspaced<QVBoxLayout>(proxy_manual_rows_);
   manual->addSpacing(10);
   manual->addLayout(left_four_fifths_row(help("Please enter the Proxy and port details.")));
@@ -432,7 +441,7 @@ QWidget* MainPageView::build_enrolment_section() {
   stack->addLayout(buttons);
   stack->addSpacing(10);
 
-  flash_next_row_ = new QWidget;
+  flash_next_row_ = optional_rows();
   auto* flash_next = unspaced<QHBoxLayout>(flash_next_row_);
   flash_next->addStretch(1);
   flash_next->addWidget(button<SaveButtonPressed>(QStringLiteral("Flash Next Brightpass Device")));
