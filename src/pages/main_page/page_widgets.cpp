@@ -4,6 +4,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -144,7 +145,7 @@ int Text::heightForWidth(int width) const {
 QSize Text::sizeHint() const {
   const QMargins margins = contentsMargins();
   qreal width = measured(-1).ideal_width;
-  if (wordWrap()) width = std::min(width, 80.0 * fontMetrics().averageCharWidth());
+  if (wordWrap() && width > 0) width = std::min(width, 80.0 * fontMetrics().averageCharWidth());
   const int outer = qCeil(width) + margins.left() + margins.right();
   return {outer, heightForWidth(outer)};
 }
@@ -175,7 +176,9 @@ void Text::keep_up() const {
   if (built_ && built_text_ == text() && built_font_ == font() && built_alignment_ == alignment()) return;
   document_.setUndoRedoEnabled(false);
   document_.setDocumentMargin(0);
-  document_.setDefaultFont(font());
+  // An empty text is one line of the fixed line height in any font: laid out in the
+  // application's font, it loads no font of its own (the status line is empty at start).
+  document_.setDefaultFont(text().isEmpty() ? QApplication::font() : font());
   QTextOption option;
   option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
   document_.setDefaultTextOption(option);
