@@ -13,11 +13,14 @@
 #include <QStyleOption>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QWheelEvent>
 #include <QtMath>
 #include <algorithm>
+#include <cmath>
 
 namespace brightpass::page_widgets {
 
@@ -160,12 +163,15 @@ QSize Text::minimumSizeHint() const {
 void Text::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect area = contentsRect();
-  const QTextDocument& document = laid_out(area.width());
+  // At or above its unwrapped width a text keeps its own lines, so the unwrapped layout draws it:
+  // resizing the window then lays nothing out again.
+  const std::optional<qreal> shift = unwrapped_shift(area.width());
+  const QTextDocument& document = laid_out(shift ? -1 : area.width());
   const int used = qCeil(document.size().height());
   int top = area.top() + (area.height() - used) / 2;
   if (alignment() & Qt::AlignTop) top = area.top();
   if (alignment() & Qt::AlignBottom) top = area.bottom() + 1 - used;
-  painter.translate(area.left(), top);
+  painter.translate(area.left() + shift.value_or(0), top);
   QAbstractTextDocumentLayout::PaintContext context;
   context.palette = palette();
   context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
@@ -216,6 +222,29 @@ const Text::Measure& Text::measured(qreal width) const {
   }
   const QTextDocument& document = laid_out(width);
   return remember(Measure{width, document.size().height(), document.idealWidth()});
+}
+
+std::optional<qreal> Text::unwrapped_shift(int width) const {
+  if (width < measured(-1).ideal_width) return std::nullopt;
+  // Right-to-left lines are aligned from the other side.
+  for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+    if (block.textDirection() != Qt::LeftToRight) return std::nullopt;
+  }
+  // Left-aligned lines start at the left edge at any width; so do justified ones, since a line
+  // that ends its paragraph is never stretched.
+  const Qt::Alignment horizontal = alignment() & (Qt::AlignRight | Qt::AlignHCenter);
+  if (!horizontal) return 0.0;
+  if (document_.blockCount() != 1) return std::nullopt;
+  const QTextLayout& lines = *laid_out(-1).begin().layout();
+  if (lines.lineCount() != 1) return std::nullopt;
+  const QTextLine line = lines.lineAt(0);
+  // Where Qt puts a line within a width: after the room left over, or half of it, halved in
+  // its 1/64-pixel units and rounded towards zero as Qt does.
+  const auto placed = [&](qreal line_width) {
+    const qreal room = line_width - line.horizontalAdvance();
+    return (horizontal & Qt::AlignRight) ? room : std::trunc(room * 32) / 64;
+  };
+  return placed(width) - placed(line.width());
 }
 
 const Text::Measure& Text::remember(Measure measure) const {

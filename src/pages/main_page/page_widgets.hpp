@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QTextDocument>
+#include <optional>
 #include <vector>
 
 class QScrollArea;
@@ -70,6 +71,10 @@ class Text : public QLabel {
   // and each new width means shaping the whole text again: each is laid out once per text.
   const Measure& measured(qreal width) const;
   const Measure& remember(Measure measure) const;
+  // How far right the unwrapped layout is drawn to stand where a layout at `width` would put it;
+  // nothing where it would not draw the same (the text wraps at `width`, or its centred or
+  // right-aligned lines would each need a shift of their own).
+  std::optional<qreal> unwrapped_shift(int width) const;
 
   mutable QTextDocument document_;
   mutable std::vector<Measure> measures_;

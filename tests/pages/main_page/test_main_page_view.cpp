@@ -13,9 +13,15 @@
 #include <QPushButton>
 #include <QSysInfo>
 #include <QScrollArea>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
 #include <QStyleOptionButton>
 #include <QtTest>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +32,7 @@
 #include "main/theme.hpp"
 #include "pages/main_page/main_page.hpp"
 #include "pages/main_page/main_page_view.hpp"
+#include "pages/main_page/page_widgets.hpp"
 
 Q_DECLARE_METATYPE(brightpass::PageMessage)
 
@@ -966,6 +973,67 @@ class MainPageViewTest : public QObject {
     // The caption of a check box follows the same rule at its own size.
     QLabel* caption = label(view(), "Flash multiple Brightpass USB devices with this configuration.");
     QCOMPARE(caption->heightForWidth(10000), int(std::ceil(1.3 * 12)));
+  }
+
+  // A text as wide as its lines or wider is drawn from the layout that measured it, shifted for
+  // its alignment; it must stand exactly where Qt's own layout at that width puts it, also after
+  // the width changed (wrapped in between, or wider again).
+  void a_text_is_drawn_as_laid_out_at_its_width_data() {
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("alignment");
+    const QString texts[] = {"CHROMEBOOK ENROLMENT ACCOUNT", "Trailing spaces   ", "Writing to EEPROM\nDone!",
+                             QString("Two lines, one paragraph") + QChar::LineSeparator + "Done!",
+                             QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd"), ""};
+    const std::pair<const char*, Qt::Alignment> alignments[] = {
+        {"left", Qt::AlignLeft}, {"centre", Qt::AlignHCenter}, {"right", Qt::AlignRight}, {"justify", Qt::AlignJustify}};
+    for (const auto& [name, alignment] : alignments) {
+      for (const QString& text : texts) {
+        QTest::addRow("%s %s", name, qPrintable(text.left(12))) << text << int(alignment);
+      }
+    }
+  }
+  void a_text_is_drawn_as_laid_out_at_its_width() {
+    QFETCH(QString, content);
+    QFETCH(int, alignment);
+    const int pixels = 14;
+    std::unique_ptr<QLabel> text(page_widgets::text(content, pixels, QFont::Bold));
+    text->setAlignment(Qt::Alignment(alignment));
+    // Qt's own layout of the same text at a width: the widget's font and alignment, plain text,
+    // lines 1.3 times the size apart.
+    QTextDocument reference;
+    reference.setDocumentMargin(0);
+    reference.setDefaultFont(text->font());
+    QTextOption wrapping;
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    reference.setDefaultTextOption(wrapping);
+    reference.setPlainText(content);
+    QTextBlockFormat lines;
+    lines.setLineHeight(1.3 * pixels, QTextBlockFormat::FixedHeight);
+    lines.setAlignment(Qt::Alignment(alignment));
+    QTextCursor all(&reference);
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(lines);
+    const int ideal = int(std::ceil(reference.idealWidth()));
+    const auto drawn = [&](const std::function<void(QPainter&)>& draw) {
+      QImage image(text->size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      draw(painter);
+      return image;
+    };
+    for (const int wanted : {ideal, ideal / 2, ideal + 1, ideal + 7, ideal / 3, ideal + 300, ideal + 1}) {
+      const int width = std::max(1, wanted);
+      text->resize(width, text->heightForWidth(width));
+      const QImage shown = drawn([&](QPainter& painter) { text->render(&painter, QPoint(), QRegion(), {}); });
+      reference.setTextWidth(width);
+      QCOMPARE(text->height(), int(std::ceil(reference.size().height())));
+      const QImage expected = drawn([&](QPainter& painter) {
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, text->palette().color(text->foregroundRole()));
+        reference.documentLayout()->draw(&painter, context);
+      });
+      QVERIFY2(shown == expected, qPrintable(QString("width %1").arg(width)));
+    }
   }
 
   void an_ampersand_in_a_button_label_is_shown_as_written() {
