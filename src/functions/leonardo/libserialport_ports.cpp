@@ -5,14 +5,9 @@
 #include <algorithm>
 #include <climits>
 
-#ifdef _WIN32
-#include <winerror.h>
-#else
-#include <cerrno>
-#endif
-
 #include "platform/ascii.hpp"
 #include "platform/serial_flow_control.hpp"
+#include "platform/serial_port_system.hpp"
 
 namespace brightpass {
 
@@ -44,15 +39,6 @@ std::string last_os_error() {
   return text.empty() ? std::string("Unknown error") : text;
 }
 
-// Whether the OS's error code says that no device has the name.
-bool names_no_device(int code) {
-#ifdef _WIN32
-  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-#else
-  return code == ENOENT;
-#endif
-}
-
 // libserialport has a text of its own only for failures the OS reported.
 std::string error_text(sp_return code) {
   switch (code) {
@@ -68,16 +54,6 @@ std::string error_text(sp_return code) {
       break;
   }
   return "Unknown error";
-}
-
-// The device's name as the system shows it. Windows shows the driver's name for the device
-// (which names a bootloader as such, while the board's own USB product string may not); other
-// systems show the USB product string.
-const char* usb_product_description(sp_port* port) {
-#ifdef _WIN32
-  if (const char* shown = sp_get_port_description(port)) return shown;
-#endif
-  return sp_get_port_usb_product(port);
 }
 
 PortKind kind_of(sp_transport transport) {

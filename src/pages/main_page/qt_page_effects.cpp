@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QProcess>
-#include <QStringConverter>
 #include <QUrl>
 #include <system_error>
 #include <optional>
@@ -16,26 +15,6 @@
 #include "platform/qt_text.hpp"
 
 namespace brightpass {
-
-namespace {
-
-// The path as text for QProcess; nothing when the system's path is not valid Unicode, since a
-// lossy conversion would name another file.
-std::optional<QString> path_as_text(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const QString text = QString::fromStdWString(path.native());
-  if (!text.isValidUtf16()) return std::nullopt;
-  return text;
-#else
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text =
-      decoder.decode(QByteArrayView(path.native().data(), static_cast<qsizetype>(path.native().size())));
-  if (decoder.hasError()) return std::nullopt;
-  return text;
-#endif
-}
-
-}  // namespace
 
 void QtPageEffects::show_error(std::string_view text) {
   QMessageBox::critical(nullptr, QStringLiteral("Error"), to_qstring(text));
@@ -63,7 +42,7 @@ std::expected<void, std::string> QtPageEffects::start_new_instance() {
     return std::unexpected("Could not get current exe: " +
                            (now ? std::string("the path was not found at start-up") : now.error()));
   }
-  const auto program = path_as_text(executable_);
+  const auto program = path_to_qstring(executable_);
   if (!program) return std::unexpected(std::string("Failed to convert current exe to str"));
   // Detached: not waited for, its handles released at once; it inherits the environment, the
   // working directory and the standard streams.
