@@ -32,7 +32,10 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
-std::string one_line(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString(); }
+// Backslashes are escaped too: a Windows path in a stack trace holds "\n" of its own.
+std::string one_line(QString text) {
+  return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString();
+}
 
 class BoxCloser : public QObject {
  protected:

@@ -90,8 +90,8 @@ std::string box_text(const std::string& out) {
   std::string line = out.substr(at + marker.size(), out.find('\n', at) - at - marker.size());
   std::string text;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line.compare(i, 2, "\\n") == 0) {
-      text += '\n';
+    if (line.compare(i, 2, "\\n") == 0 || line.compare(i, 2, "\\\\") == 0) {
+      text += line[i + 1] == 'n' ? '\n' : '\\';
       ++i;
     } else {
       text += line[i];
