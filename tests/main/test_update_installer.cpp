@@ -189,7 +189,10 @@ TEST_F(Installation, FailedReplacementLeavesNoTemporaryFile) {
 
 TEST_F(Installation, DownloadIsNeverWrittenThroughASymbolicLink) {
   write_file(dir / "victim", "a file of the user's");
-  fs::create_symlink(dir / "victim", download);
+  std::error_code no_link;
+  fs::create_symlink(dir / "victim", download, no_link);
+  // Windows lets only administrators and developer mode make links, and wine none at all.
+  if (no_link) GTEST_SKIP() << "this system does not let a test make a symbolic link: " << no_link.message();
   EXPECT_EQ(run_update_installation(installation), "Failed to download update: Too many levels of symbolic links");
   EXPECT_EQ(read_file(dir / "victim"), "a file of the user's");
   EXPECT_EQ(read_file(executable), OLD_BUILD);
