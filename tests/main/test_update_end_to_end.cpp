@@ -72,8 +72,15 @@ TEST(UpdateEndToEnd, AcceptedOfferReplacesTheAppWithTheNewBuild) {
 
   testing::ChildProcess process(app, app_options(dir.path(), log));
 
+  // Polled by size, which opens nothing: on Windows a file this test held open could not be
+  // renamed by the app while it replaces itself.
+  const auto new_size = new_build().size();
   const bool replaced = eventually(
-      [&] { return !process.running() || (testing::read_file(app) == new_build() && !fs::exists(download)); }, 90s);
+      [&] {
+        std::error_code ignored;
+        return !process.running() || (fs::file_size(app, ignored) == new_size && !fs::exists(download));
+      },
+      90s);
   ASSERT_TRUE(replaced && testing::read_file(app) == new_build())
       << "the app was not replaced; app exit status " << process.exit_status().value_or(-1) << ", log:\n"
       << testing::read_file(log);
