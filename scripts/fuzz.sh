@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang 19, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs each for the given number of seconds (default 60), one after another, starting from
-# its committed seed corpus. The corpus is copied to a temporary folder first, so a run never
-# changes the checkout. Fails if any target finds a crash, a broken invariant, a leak or a
-# time-out; the inputs that did are kept in build-fuzz/findings/<target>/.
+# and runs each for the given number of seconds (default 60), as many at a time as there are
+# cores (or BRIGHTPASS_FUZZ_JOBS), starting from its committed seed corpus. The corpus is copied
+# to a temporary folder first, so a run never changes the checkout. Fails if any target finds a
+# crash, a broken invariant, a leak or a time-out; the inputs that did are kept in build-fuzz/findings/<target>/.
 #   scripts/fuzz.sh [seconds] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,15 +22,30 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# One target per core at a time: each fuzzer runs on a single thread.
+run_target() {
+  local target=$1 status=0
+  mkdir -p "$work/$target/corpus" "$work/$target/findings"
+  cp -r "tests/fuzz/corpus/$target/." "$work/$target/corpus/"
+  build-fuzz/tests/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/$target/findings/" "$work/$target/corpus" >"$work/$target/log" 2>&1 || status=$?
+  echo "$status" >"$work/$target/status"
+}
+parallel=${BRIGHTPASS_FUZZ_JOBS:-$(nproc)}
+echo "== ${#targets[@]} targets, ${seconds} s each, $parallel at a time"
+running=0
+for target in "${targets[@]}"; do
+  if [[ $running -ge $parallel ]]; then wait -n || true; running=$((running - 1)); fi
+  run_target "$target" &
+  running=$((running + 1))
+done
+wait
+
 failed=()
 summary=()
 for target in "${targets[@]}"; do
-  mkdir -p "$work/$target/corpus" "$work/$target/findings"
-  cp -r "tests/fuzz/corpus/$target/." "$work/$target/corpus/"
-  echo "== $target: ${seconds} s"
-  status=0
-  build-fuzz/tests/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$work/$target/findings/" "$work/$target/corpus" >"$work/$target/log" 2>&1 || status=$?
+  status=$(cat "$work/$target/status")
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target/log" | tail -n 1)
   coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$work/$target/log" | tail -n 1 || true)
   summary+=("$target: ${execs:-?} executions, ${coverage:-no coverage figure}")

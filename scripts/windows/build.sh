@@ -67,6 +67,10 @@ while [[ ${#queue[@]} -gt 0 ]]; do
   done
 done
 
+# The libraries' debug information serves no one who installs the app (crash reports name the
+# app's own functions from brightpass.exe's), and is most of their size.
+$triple-strip --strip-debug "$package"/*.dll "$package"/plugins/*/*.dll
+
 # An update replaces only brightpass.exe, so the DLLs beside it are those of the first install.
 # The release command refuses an executable that needs others; a change here needs a new
 # installer for everyone (see the README).

@@ -36,7 +36,7 @@ install_packages() {
     cmake ninja-build pkg-config make perl dpkg-dev xz-utils autoconf automake libtool
     qt6-base-dev qt6-base-dev-tools
     libboost1.74-dev nlohmann-json3-dev
-    wine wine64 nsis xvfb xauth
+    wine wine64 nsis xvfb xauth openbox
   )
   local missing=() p status
   for p in "${packages[@]}"; do

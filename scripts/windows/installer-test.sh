@@ -73,9 +73,11 @@ wineserver -k 2>/dev/null || true
 wait "$app" 2>/dev/null || true
 
 # The release command signs the executable that installations run (its DLLs are the installed set).
+# It finds the C++ runtime where the build does (cmake/wine-run.sh).
+release=(cmake/wine-run.sh "${BRIGHTPASS_WINDOWS_DEPS:-$HOME/.cache/brightpass-windows}" build-windows/tools/brightpass_release.exe)
 if [[ -f build-windows/tools/brightpass_release.exe ]]; then
-  check "keygen" wine build-windows/tools/brightpass_release.exe keygen "$(winepath -w "$work/maker.key")"
-  check "the shipped executable can be signed" wine build-windows/tools/brightpass_release.exe sign \
+  check "keygen" "${release[@]}" keygen "$(winepath -w "$work/maker.key")"
+  check "the shipped executable can be signed" "${release[@]}" sign \
     "$(winepath -w "$work/maker.key")" "$(winepath -w "$installed/brightpass.exe")" "$version" \
     "$(winepath -w "$work/package")"
 fi

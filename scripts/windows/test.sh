@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs every test of the Windows build under wine, the GUI tests included, after
-# scripts/windows/build.sh (which builds the libraries and configures build-windows/).
-# The GUI tests use Qt's windows platform under Xvfb: under wine the offscreen platform never
-# reports a window as exposed. Extra arguments go to ctest (for example -R pattern).
+# Runs every test of the Windows build under wine, the GUI tests included, then checks the
+# installer (installer-test.sh), after scripts/windows/build.sh (which builds the libraries,
+# configures build-windows/ and makes the installer).
+# The GUI tests use Qt's windows platform under Xvfb with a window manager: under wine the
+# offscreen platform never reports a window as exposed, and without a window manager a list's
+# pop-up never takes the keyboard. Extra arguments go to ctest (for example -R pattern).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -10,6 +12,7 @@ export BRIGHTPASS_WINDOWS_DEPS=${BRIGHTPASS_WINDOWS_DEPS:-$HOME/.cache/brightpas
 missing=()
 command -v xvfb-run >/dev/null || missing+=(xvfb xauth)
 command -v wine >/dev/null || missing+=(wine wine64)
+command -v openbox >/dev/null || missing+=(openbox)
 if [[ ${#missing[@]} -gt 0 ]]; then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
@@ -25,14 +28,23 @@ built=$(date +%s)
 export WINEPREFIX=${WINEPREFIX:-$PWD/build-windows/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 unset DISPLAY WAYLAND_DISPLAY
+# A server left from an earlier run may be tied to a display that is gone.
+wineserver -k 2>/dev/null || true
 wineboot -i >/dev/null 2>&1 || true
 
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+# A screen larger than the largest window the tests ask for: the window manager keeps windows
+# within it.
+xvfb-run -a -s "-screen 0 2560x1600x24" bash -c '
+  openbox >/dev/null 2>&1 &
+  wm=$!
   wineserver -p
   ctest --preset windows "$@"
   status=$?
   wineserver -k || true
+  kill $wm 2>/dev/null || true
   exit $status' ctest "$@" || status=$?
-echo "Windows tests: build $((built - started)) s, tests $(($(date +%s) - built)) s"
+tested=$(date +%s)
+scripts/windows/installer-test.sh || status=$?
+echo "Windows tests: build $((built - started)) s, tests $((tested - built)) s, installer $(($(date +%s) - tested)) s"
 exit $status

@@ -123,25 +123,26 @@ int first_ink_column(const QImage& image, int from, QColor ink) {
 }
 
 // Whether every pixel of `image` that is not `background` is `background` blended towards `ink`
-// (anti-aliased text of that colour), with at least one mostly covered pixel.
+// (anti-aliased text of that colour), with at least one mostly covered pixel. Each colour channel
+// is blended on its own: sub-pixel anti-aliasing (Windows' ClearType) covers the red, green and
+// blue parts of a pixel by different shares.
 bool only_ink_of(const QImage& image, QColor background, QColor ink) {
   bool solid = false;
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       const QColor pixel = image.pixelColor(x, y);
       if (pixel == background) continue;
-      // The covered share, taken from the channel where the two colours differ most.
       const int channels[3][3] = {{background.red(), ink.red(), pixel.red()},
                                   {background.green(), ink.green(), pixel.green()},
                                   {background.blue(), ink.blue(), pixel.blue()}};
+      for (const auto& [from, to, seen] : channels) {
+        if (seen < std::min(from, to) - 4 || seen > std::max(from, to) + 4) return false;
+      }
+      // The covered share, taken from the channel where the two colours differ most.
       const auto* widest = std::max_element(std::begin(channels), std::end(channels), [](auto& a, auto& b) {
         return std::abs(a[1] - a[0]) < std::abs(b[1] - b[0]);
       });
-      const double cover = double((*widest)[2] - (*widest)[0]) / ((*widest)[1] - (*widest)[0]);
-      for (const auto& channel : channels) {
-        if (std::abs(channel[0] + cover * (channel[1] - channel[0]) - channel[2]) > 4) return false;
-      }
-      solid |= cover > 0.6;
+      solid |= double((*widest)[2] - (*widest)[0]) / ((*widest)[1] - (*widest)[0]) > 0.6;
     }
   }
   return solid;
@@ -846,6 +847,8 @@ class MainPageViewTest : public QObject {
     } else {
       QTest::mouseMove(view_.get(), QPoint(view().width() - 1, view().height() - 1));
     }
+    // Where the pointer is real (Windows), its move arrives as an event of its own.
+    QTRY_COMPARE(link->underMouse(), hovered);
     const QImage image = view()
                              .grab(QRect(link->mapTo(view_.get(), QPoint(0, 0)), link->size()))
                              .toImage()
