@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -213,6 +214,29 @@ const std::vector<Listing> DEVICE_ON_COM7_AFTER_ONE_PASS = {std::vector<PortInfo
 // A technician saves, spots a typo, and saves again before plugging the device in. The newer
 // attempt is the quicker one here: it has found the port and settled before the older attempt
 // even sees the port, and then holds its port open until the older attempt has ended.
+// A one-time signal between the test's threads. Not std::latch: GCC 12's library waits on it
+// through a shared pool where there is no futex (Windows), and a wake-up can be lost there.
+class Gate {
+ public:
+  explicit Gate(int) {}
+  void count_down() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [&] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
 TEST(TwoAttempts, WriteOneAtATimeInTheOrderOfTheirSaves) {
   WriteTurns turns;
   WriteTurn older_turn = turns.take();
@@ -226,9 +250,9 @@ TEST(TwoAttempts, WriteOneAtATimeInTheOrderOfTheirSaves) {
   const std::string newer_line = format_configuration_line(newer);
   SharedDevice device;
 
-  std::latch older_has_its_baseline(1);
-  std::latch older_may_see_the_port(1);
-  std::latch older_has_ended(1);
+  Gate older_has_its_baseline(1);
+  Gate older_may_see_the_port(1);
+  Gate older_has_ended(1);
   testing::ScriptedLister older_lister(DEVICE_ON_COM7_AFTER_ONE_PASS);
   older_lister.on_list = [&] {
     if (older_lister.calls == 1) older_has_its_baseline.count_down();
@@ -273,10 +297,10 @@ TEST(TwoAttempts, AnOlderAttemptStillWaitingForItsDeviceDoesNotHoldANewerOneBack
 
   // Until the newer attempt has ended, the older one sees only the port of its own baseline.
   std::atomic<bool> newer_has_ended = false;
-  std::latch older_has_its_baseline(1);
+  Gate older_has_its_baseline(1);
   class StillWaiting final : public PortLister {
    public:
-    StillWaiting(std::atomic<bool>& stop, std::latch& baseline) : stop_(stop), baseline_(baseline) {}
+    StillWaiting(std::atomic<bool>& stop, Gate& baseline) : stop_(stop), baseline_(baseline) {}
     Listing list_ports() override {
       if (++calls_ == 1) baseline_.count_down();
       if (stop_) return testing::listing_failure();
@@ -285,7 +309,7 @@ TEST(TwoAttempts, AnOlderAttemptStillWaitingForItsDeviceDoesNotHoldANewerOneBack
 
    private:
     std::atomic<bool>& stop_;
-    std::latch& baseline_;
+    Gate& baseline_;
     int calls_ = 0;
   } older_lister(newer_has_ended, older_has_its_baseline);
   testing::ScriptedLister newer_lister(DEVICE_ON_COM7_AFTER_ONE_PASS);
