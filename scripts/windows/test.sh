@@ -24,13 +24,12 @@ nice cmake --build --preset windows
 built=$(date +%s)
 
 # A wine prefix of the build's own, made once before the tests run in parallel (making it is not
-# safe to race), and its server kept running for the whole run.
+# safe to race).
 export WINEPREFIX=${WINEPREFIX:-$PWD/build-windows/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 unset DISPLAY WAYLAND_DISPLAY
 # A server left from an earlier run may be tied to a display that is gone.
 wineserver -k 2>/dev/null || true
-wineboot -i >/dev/null 2>&1 || true
 
 status=0
 # A screen larger than the largest window the tests ask for: the window manager keeps windows
@@ -38,7 +37,10 @@ status=0
 xvfb-run -a -s "-screen 0 2560x1600x24" bash -c '
   openbox >/dev/null 2>&1 &
   wm=$!
+  # The prefix is made (or brought up to date) on this display and its server kept running for
+  # the whole run: wine processes that a server started without a display would stay without one.
   wineserver -p
+  wineboot -i >/dev/null 2>&1 || true
   ctest --preset windows "$@"
   status=$?
   wineserver -k || true
