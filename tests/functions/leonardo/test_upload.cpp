@@ -211,9 +211,6 @@ class SharedDevice final : public SerialPortOpener {
 const std::vector<Listing> DEVICE_ON_COM7_AFTER_ONE_PASS = {std::vector<PortInfo>{},
                                                            std::vector{usb("COM7", "Arduino Leonardo")}};
 
-// A technician saves, spots a typo, and saves again before plugging the device in. The newer
-// attempt is the quicker one here: it has found the port and settled before the older attempt
-// even sees the port, and then holds its port open until the older attempt has ended.
 // A one-time signal between the test's threads. Not std::latch: GCC 12's library waits on it
 // through a shared pool where there is no futex (Windows), and a wake-up can be lost there.
 class Gate {
@@ -237,6 +234,9 @@ class Gate {
   bool open_ = false;
 };
 
+// A technician saves, spots a typo, and saves again before plugging the device in. The newer
+// attempt is the quicker one here: it has found the port and settled before the older attempt
+// even sees the port, and then holds its port open until the older attempt has ended.
 TEST(TwoAttempts, WriteOneAtATimeInTheOrderOfTheirSaves) {
   WriteTurns turns;
   WriteTurn older_turn = turns.take();
