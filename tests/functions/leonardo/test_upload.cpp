@@ -5,7 +5,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <mutex>
 #include <ostream>
 #include <thread>
 
@@ -215,8 +214,7 @@ const std::vector<Listing> DEVICE_ON_COM7_AFTER_ONE_PASS = {std::vector<PortInfo
 // through a shared pool where there is no futex (Windows), and a wake-up can be lost there.
 class Gate {
  public:
-  explicit Gate(int) {}
-  void count_down() {
+  void open() {
     {
       std::lock_guard lock(mutex_);
       open_ = true;
@@ -250,17 +248,17 @@ TEST(TwoAttempts, WriteOneAtATimeInTheOrderOfTheirSaves) {
   const std::string newer_line = format_configuration_line(newer);
   SharedDevice device;
 
-  Gate older_has_its_baseline(1);
-  Gate older_may_see_the_port(1);
-  Gate older_has_ended(1);
+  Gate older_has_its_baseline;
+  Gate older_may_see_the_port;
+  Gate older_has_ended;
   testing::ScriptedLister older_lister(DEVICE_ON_COM7_AFTER_ONE_PASS);
   older_lister.on_list = [&] {
-    if (older_lister.calls == 1) older_has_its_baseline.count_down();
+    if (older_lister.calls == 1) older_has_its_baseline.open();
     if (older_lister.calls == 2) older_may_see_the_port.wait();
   };
   testing::ScriptedLister newer_lister(DEVICE_ON_COM7_AFTER_ONE_PASS);
   const Sleeper newer_sleeper = [&](std::chrono::milliseconds wait) {
-    if (wait == SETTLE_WAIT) older_may_see_the_port.count_down();
+    if (wait == SETTLE_WAIT) older_may_see_the_port.open();
     if (wait == OPEN_WAIT) older_has_ended.wait();
   };
   const Sleeper no_wait = [](std::chrono::milliseconds) {};
@@ -268,7 +266,7 @@ TEST(TwoAttempts, WriteOneAtATimeInTheOrderOfTheirSaves) {
   std::thread older_worker([&] {
     PausingArrivals arrivals(no_wait);
     run_upload(std::move(older), std::move(older_turn), older_lister, arrivals, device, no_wait);
-    older_has_ended.count_down();
+    older_has_ended.open();
   });
   older_has_its_baseline.wait();
   std::thread newer_worker([&] {
@@ -297,12 +295,12 @@ TEST(TwoAttempts, AnOlderAttemptStillWaitingForItsDeviceDoesNotHoldANewerOneBack
 
   // Until the newer attempt has ended, the older one sees only the port of its own baseline.
   std::atomic<bool> newer_has_ended = false;
-  Gate older_has_its_baseline(1);
+  Gate older_has_its_baseline;
   class StillWaiting final : public PortLister {
    public:
     StillWaiting(std::atomic<bool>& stop, Gate& baseline) : stop_(stop), baseline_(baseline) {}
     Listing list_ports() override {
-      if (++calls_ == 1) baseline_.count_down();
+      if (++calls_ == 1) baseline_.open();
       if (stop_) return testing::listing_failure();
       return std::vector{usb("COM7", "Arduino Leonardo")};
     }
