@@ -3,6 +3,9 @@
 #   build-windows/package/                      brightpass.exe with every DLL and Qt plugin it needs
 #   build-windows/Brightpass-Setup-VERSION.exe  the installer
 # The libraries come from scripts/windows/deps.sh (built once into a cache, see there).
+#
+#   scripts/windows/build.sh --core   without Qt, into build-windows-core/: the core, the release
+#                                     command and the tests that need no window; no package
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -10,10 +13,19 @@ triple=x86_64-w64-mingw32
 export BRIGHTPASS_WINDOWS_DEPS=${BRIGHTPASS_WINDOWS_DEPS:-$HOME/.cache/brightpass-windows}
 deps=$BRIGHTPASS_WINDOWS_DEPS
 
-scripts/windows/deps.sh
-
 # Same compiler cache as the Linux build, when there is one.
 if command -v ccache >/dev/null; then export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}; fi
+
+if [[ ${1:-} == --core ]]; then
+  scripts/windows/deps.sh --core
+  started=$(date +%s)
+  cmake --preset windows-core >/dev/null
+  nice cmake --build --preset windows-core
+  echo "Windows build without the window (core, tools, tests): $(( $(date +%s) - started )) s"
+  exit 0
+fi
+
+scripts/windows/deps.sh
 
 started=$(date +%s)
 cmake --preset windows >/dev/null

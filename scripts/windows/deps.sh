@@ -5,6 +5,7 @@
 # built again only when its source version or its recipe below changes.
 #
 #   scripts/windows/deps.sh            every library
+#   scripts/windows/deps.sh --core     every library but Qt (for the build without the window)
 #   scripts/windows/deps.sh qt curl    only those
 #
 # BRIGHTPASS_WINDOWS_JOBS sets the parallel jobs (default: 2). Builds run under nice.
@@ -18,7 +19,8 @@ triple=x86_64-w64-mingw32
 export BRIGHTPASS_WINDOWS_DEPS=$deps
 mkdir -p "$deps/src" "$deps/logs" "$deps/stamps" "$deps/build"
 
-all_deps=(qt curl sodium serialport gtest backtrace headers)
+core_deps=(curl sodium serialport gtest backtrace headers)
+all_deps=(qt "${core_deps[@]}")
 
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
@@ -329,6 +331,7 @@ main() {
   if [[ -z "$(source_version qt6-base)" ]]; then add_source_entries; fi
   local wanted=("$@") name
   [[ ${#wanted[@]} -gt 0 ]] || wanted=("${all_deps[@]}")
+  [[ ${wanted[*]} != --core ]] || wanted=("${core_deps[@]}")
   for name in "${wanted[@]}"; do
     [[ -n "${source_package[$name]:-}" ]] || { echo "unknown library: $name" >&2; exit 2; }
     build_dep "$name"

@@ -5,8 +5,17 @@
 # The GUI tests use Qt's windows platform under Xvfb with a window manager: under wine the
 # offscreen platform never reports a window as exposed, and without a window manager a list's
 # pop-up never takes the keyboard. Extra arguments go to ctest (for example -R pattern).
+#
+#   scripts/windows/test.sh --core    the tests of scripts/windows/build.sh --core (no window, no
+#                                     installer)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+
+preset=windows
+if [[ ${1:-} == --core ]]; then
+  preset=windows-core
+  shift
+fi
 
 export BRIGHTPASS_WINDOWS_DEPS=${BRIGHTPASS_WINDOWS_DEPS:-$HOME/.cache/brightpass-windows}
 missing=()
@@ -19,13 +28,13 @@ fi
 if command -v ccache >/dev/null; then export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}; fi
 
 started=$(date +%s)
-cmake --preset windows >/dev/null
-nice cmake --build --preset windows
+cmake --preset $preset >/dev/null
+nice cmake --build --preset $preset
 built=$(date +%s)
 
 # A wine prefix of the build's own, made once before the tests run in parallel (making it is not
 # safe to race).
-export WINEPREFIX=${WINEPREFIX:-$PWD/build-windows/wine}
+export WINEPREFIX=${WINEPREFIX:-$PWD/build-$preset/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 unset DISPLAY WAYLAND_DISPLAY
 # A server left from an earlier run may be tied to a display that is gone.
@@ -41,12 +50,16 @@ xvfb-run -a -s "-screen 0 2560x1600x24" bash -c '
   # the whole run: wine processes that a server started without a display would stay without one.
   wineserver -p
   wineboot -i >/dev/null 2>&1 || true
-  ctest --preset windows "$@"
+  ctest --preset "$0" "$@"
   status=$?
   wineserver -k || true
   kill $wm 2>/dev/null || true
-  exit $status' ctest "$@" || status=$?
+  exit $status' $preset "$@" || status=$?
 tested=$(date +%s)
+if [[ $preset == windows-core ]]; then
+  echo "Windows tests without the window: build $((built - started)) s, tests $((tested - built)) s"
+  exit $status
+fi
 scripts/windows/installer-test.sh || status=$?
 echo "Windows tests: build $((built - started)) s, tests $((tested - built)) s, installer $(($(date +%s) - tested)) s"
 exit $status
