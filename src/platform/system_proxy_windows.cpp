@@ -6,26 +6,14 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include "platform/utf16_windows.hpp"
+
 namespace brightpass {
 
 namespace {
 
-std::wstring wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), result.data(), length);
-  return result;
-}
-
-std::string narrow(const wchar_t* text) {
-  if (text == nullptr || *text == L'\0') return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), length, nullptr, nullptr);
-  result.resize(result.size() - 1);  // the terminating NUL
-  return result;
-}
+// WinHTTP's texts, which may be absent.
+std::string utf8_or_empty(const wchar_t* text) { return text ? utf8_from_utf16(text) : std::string(); }
 
 // WinHTTP hands out its texts to be freed with GlobalFree.
 struct GlobalText {
@@ -52,10 +40,10 @@ std::optional<std::string> automatic_proxy_for(std::string_view url, const wchar
   options.fAutoLogonIfChallenged = TRUE;
   WINHTTP_PROXY_INFO info{};
   std::optional<std::string> proxy;
-  if (WinHttpGetProxyForUrl(session, wide(url).c_str(), &options, &info)) {
+  if (WinHttpGetProxyForUrl(session, utf16_from_utf8(url).c_str(), &options, &info)) {
     const GlobalText list{info.lpszProxy}, bypass{info.lpszProxyBypass};
     proxy = info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY
-                ? proxy_from_setting(url, narrow(list.text), narrow(bypass.text))
+                ? proxy_from_setting(url, utf8_or_empty(list.text), utf8_or_empty(bypass.text))
                 : std::string();
   }
   WinHttpCloseHandle(session);
@@ -72,7 +60,7 @@ std::optional<std::string> system_proxy_for(std::string_view url) {
   if (config_url.text || config.fAutoDetect) {
     if (auto proxy = automatic_proxy_for(url, config_url.text, config.fAutoDetect)) return proxy;
   }
-  if (list.text) return proxy_from_setting(url, narrow(list.text), narrow(bypass.text));
+  if (list.text) return proxy_from_setting(url, utf8_or_empty(list.text), utf8_or_empty(bypass.text));
   return std::nullopt;
 }
 

@@ -8,6 +8,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include "platform/utf16_windows.hpp"
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -42,23 +44,6 @@ namespace {
 
 [[noreturn]] void fail(std::string_view what, DWORD code = GetLastError()) {
   throw std::runtime_error(std::string(what) + ": " + std::system_category().message(static_cast<int>(code)));
-}
-
-std::wstring wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring result(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), result.data(), length);
-  return result;
-}
-
-std::string narrow(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length, nullptr, nullptr);
-  return result;
 }
 
 // One argument as the C runtime's command-line parser reads it back.
@@ -114,16 +99,16 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOpti
     : handles_(std::make_unique<Handles>()) {
   std::wstring command_line;
   append_quoted(command_line, program.wstring());
-  for (const auto& argument : options.arguments) append_quoted(command_line, wide(argument));
+  for (const auto& argument : options.arguments) append_quoted(command_line, utf16_from_utf8(argument));
 
   std::wstring environment;
   if (wchar_t* block = GetEnvironmentStringsW()) {
     for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
-      if (!is_unset(narrow(entry), options)) environment.append(entry).push_back(L'\0');
+      if (!is_unset(utf8_from_utf16(entry), options)) environment.append(entry).push_back(L'\0');
     }
     FreeEnvironmentStringsW(block);
   }
-  for (const auto& [name, value] : options.set) environment.append(wide(name + "=" + value)).push_back(L'\0');
+  for (const auto& [name, value] : options.set) environment.append(utf16_from_utf8(name + "=" + value)).push_back(L'\0');
   environment.push_back(L'\0');
 
   // Every handle the child gets is made inheritable for it, and only those are closed here.
