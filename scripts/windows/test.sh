@@ -5,6 +5,9 @@
 # The GUI tests use Qt's windows platform under Xvfb with a window manager: under wine the
 # offscreen platform never reports a window as exposed, and without a window manager a list's
 # pop-up never takes the keyboard. Extra arguments go to ctest (for example -R pattern).
+# The test preset runs a test that reaches its time limit once more: on a busy machine a wine
+# process, rarely, never ends after its test has passed (seen in CI, not reproduced in 372 runs
+# here). A failure, or a second hang, still fails the run.
 #
 #   scripts/windows/test.sh --core    the tests of scripts/windows/build.sh --core (no window, no
 #                                     installer)
