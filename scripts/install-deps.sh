@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev libgl-dev libfontconfig-dev fonts-dejavu-core
   libserialport-dev libudev-dev libcurl4-openssl-dev nlohmann-json3-dev libsodium-dev libboost-stacktrace-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth

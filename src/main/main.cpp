@@ -18,6 +18,7 @@
 #endif
 #include "pages/main_page/main_page_screen.hpp"
 #include "platform/current_executable.hpp"
+#include "platform/font_configuration.hpp"
 
 namespace {
 
@@ -44,6 +45,7 @@ void running_message_handler(QtMsgType type, const QMessageLogContext& context, 
 int main(int, char** argv) {
   using namespace brightpass;
   route_terminate_to_fault_handler();
+  std::jthread font_configuration = read_font_configuration_ahead();
 
   const auto executable = current_executable_path();
   const auto settings_path = settings_file(executable);
@@ -67,6 +69,8 @@ int main(int, char** argv) {
   qt_handler = previous_handler;
   qInstallMessageHandler(running_message_handler);
   apply_theme(application);
+  // Before the first text is shown: an update offer's box is one.
+  if (font_configuration.joinable()) font_configuration.join();
 
 #if BRIGHTPASS_SELF_UPDATE
   // Asks the update service before the window opens; an accepted update installs on its own
