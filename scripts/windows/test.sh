@@ -5,9 +5,6 @@
 # The GUI tests use Qt's windows platform under Xvfb with a window manager: under wine the
 # offscreen platform never reports a window as exposed, and without a window manager a list's
 # pop-up never takes the keyboard. Extra arguments go to ctest (for example -R pattern).
-# The test preset runs a test that reaches its time limit once more: on a busy machine a wine
-# process, rarely, never ends after its test has passed (seen in CI, not reproduced in 372 runs
-# here). A failure, or a second hang, still fails the run.
 #
 #   scripts/windows/test.sh --core    the tests of scripts/windows/build.sh --core (no window, no
 #                                     installer)
@@ -43,6 +40,14 @@ unset DISPLAY WAYLAND_DISPLAY
 # A server left from an earlier run may be tied to a display that is gone.
 wineserver -k 2>/dev/null || true
 
+# A test that reaches its time limit runs once more (unless the arguments ask for their own
+# repeats): on a busy machine a wine process, rarely, never ends after its test has passed (seen
+# in CI, not reproduced in 372 runs here). A failure, or a second hang, still fails the run.
+repeat=(--repeat after-timeout:2)
+for argument in "$@"; do
+  [[ $argument == --repeat* ]] && repeat=()
+done
+
 status=0
 # A screen larger than the largest window the tests ask for: the window manager keeps windows
 # within it.
@@ -57,7 +62,7 @@ xvfb-run -a -s "-screen 0 2560x1600x24" bash -c '
   status=$?
   wineserver -k || true
   kill $wm 2>/dev/null || true
-  exit $status' $preset "$@" || status=$?
+  exit $status' $preset "${repeat[@]}" "$@" || status=$?
 tested=$(date +%s)
 if [[ $preset == windows-core ]]; then
   echo "Windows tests without the window: build $((built - started)) s, tests $((tested - built)) s"
