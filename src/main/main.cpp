@@ -45,13 +45,13 @@ void running_message_handler(QtMsgType type, const QMessageLogContext& context, 
 int main(int, char** argv) {
   using namespace brightpass;
   route_terminate_to_fault_handler();
-  std::jthread font_configuration = read_font_configuration_ahead();
 
   const auto executable = current_executable_path();
   const auto settings_path = settings_file(executable);
   const Settings settings = settings_path ? load_settings(*settings_path) : Settings{};
   // First of the start-up steps, so that every later fault is filed and shown.
   install_crash_reporter(crash_reporter_config(settings, show_fault_box));
+  std::jthread font_configuration = read_font_configuration_ahead();
 
   auto [sender, receiver] = make_status_channel();
 
