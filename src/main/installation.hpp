@@ -20,7 +20,7 @@ namespace brightpass {
 
 // None when the file lies beside an executable that could not be found.
 inline std::optional<std::filesystem::path> settings_file(
-    const std::expected<std::filesystem::path, std::string>& executable) {
+    [[maybe_unused]] const std::expected<std::filesystem::path, std::string>& executable) {
 #ifdef BRIGHTPASS_SETTINGS_FILE
   return std::filesystem::path(BRIGHTPASS_SETTINGS_FILE);
 #else
