@@ -41,8 +41,9 @@ unset DISPLAY WAYLAND_DISPLAY
 wineserver -k 2>/dev/null || true
 
 # A test that reaches its time limit runs once more (unless the arguments ask for their own
-# repeats): on a busy machine a wine process, rarely, never ends after its test has passed (seen
-# in CI, not reproduced in 372 runs here). A failure, or a second hang, still fails the run.
+# repeats): on a busy machine a wine process, rarely, never ends once its work is done (it hangs
+# in wine's ending of a process whose other threads are busy). A failure, or a second hang,
+# still fails the run.
 repeat=(--repeat after-timeout:2)
 for argument in "$@"; do
   [[ $argument == --repeat* ]] && repeat=()

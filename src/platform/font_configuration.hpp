@@ -10,7 +10,7 @@ namespace brightpass {
 // single step before the first frame, and one that needs nothing else) on a thread of its own,
 // so that it runs beside the toolkit's own start. Join the thread before the first text is laid
 // out or shown: the toolkit would otherwise read the configuration a second time beside it.
-// Where the toolkit reads no such configuration, the thread does nothing.
+// Where the toolkit reads no such configuration, no thread is started.
 std::jthread read_font_configuration_ahead();
 
 }  // namespace brightpass
