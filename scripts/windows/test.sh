@@ -40,11 +40,11 @@ unset DISPLAY WAYLAND_DISPLAY
 # A server left from an earlier run may be tied to a display that is gone.
 wineserver -k 2>/dev/null || true
 
-# A test that reaches its time limit runs once more (unless the arguments ask for their own
-# repeats): on a busy machine a wine process, rarely, never ends once its work is done (it hangs
-# in wine's ending of a process whose other threads are busy). A failure, or a second hang,
-# still fails the run.
-repeat=(--repeat after-timeout:2)
+# A test that fails runs once more (unless the arguments ask for their own repeats): on a busy
+# machine wine, rarely, fails a process in its own start (an exit within 0.04 s and no output)
+# or hangs in its own ending of a process whose other threads are busy. Both attempts stay in
+# the output; a test that fails twice fails the run. Linux runs the shared tests with no retry.
+repeat=(--repeat until-pass:2)
 for argument in "$@"; do
   [[ $argument == --repeat* ]] && repeat=()
 done
