@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QFile>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +27,13 @@
 namespace brightpass::page_widgets {
 
 namespace {
+
+// A reader of the compiled-in PNG alone: left to find the format itself, Qt first loads every
+// image format plugin installed to ask whether it can read the file.
+void read_png_only(QImageReader& reader) {
+  reader.setFormat("png");
+  reader.setAutoDetectImageFormat(false);
+}
 
 int pixel_size(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize(); }
 
@@ -278,33 +287,41 @@ QScrollArea* scroll_area(QWidget* content, Qt::ScrollBarPolicy horizontal, Qt::S
   return area;
 }
 
-Logo::Logo(const QString& resource) : image_(resource) {
+Logo::Logo(const QString& resource) {
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   setAccessibleName(QStringLiteral("Brightpass logo"));
+  // Missing artwork takes no room and draws nothing.
+  if (!QFile::exists(resource)) return;
+  QImageReader header(resource);
+  read_png_only(header);
+  natural_ = header.size().isValid() ? header.size() : QSize();
+  decoding_ = std::async(std::launch::async, [resource] {
+    QImageReader reader(resource);
+    read_png_only(reader);
+    return reader.read();
+  });
 }
 
-QSize Logo::sizeHint() const { return natural(); }
+QSize Logo::sizeHint() const { return natural_; }
 
 QSize Logo::minimumSizeHint() const { return {MINIMUM_WIDTH, heightForWidth(MINIMUM_WIDTH)}; }
 
 bool Logo::hasHeightForWidth() const { return true; }
 
 int Logo::heightForWidth(int width) const {
-  const QSize size = natural();
-  if (size.isEmpty()) return 0;
-  return std::min(width, size.width()) * size.height() / size.width();
+  if (natural_.isEmpty()) return 0;
+  return std::min(width, natural_.width()) * natural_.height() / natural_.width();
 }
 
 void Logo::paintEvent(QPaintEvent*) {
+  if (decoding_.valid()) image_ = QPixmap::fromImage(decoding_.get());
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QSize shown = natural().scaled(size(), Qt::KeepAspectRatio).boundedTo(natural());
+  const QSize shown = natural_.scaled(size(), Qt::KeepAspectRatio).boundedTo(natural_);
   painter.drawPixmap(QRect(QPoint(0, 0), shown), image_);
 }
-
-QSize Logo::natural() const { return image_.deviceIndependentSize().toSize(); }
 
 TextInput::TextInput() { fit_padding(); }
 

@@ -1,19 +1,21 @@
 // The Configuration page's own widgets and looks: text with the page's line height, the logo, and
 // the text inputs, lists, buttons and check box captions sized to the page's padding. The page's
 // layout (which widget stands where) is main_page_view.cpp's; nothing here knows the form.
-// Threads: GUI thread only.
+// Threads: GUI thread, but for the logo's artwork, which is decoded on a thread of its own.
 #pragma once
 
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QString>
 #include <QTextDocument>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -95,9 +97,11 @@ QLabel* heading(const char* content);
 QScrollArea* scroll_area(QWidget* content, Qt::ScrollBarPolicy horizontal, Qt::ScrollBarPolicy vertical);
 
 // The logo at its own size when that fits, else scaled down with its aspect ratio kept.
+// Decoding the artwork is a few milliseconds of the start-up, and only painting needs it: it is
+// decoded on a thread of its own while the rest of the page is built, which needs only its size.
 class Logo final : public QWidget {
  public:
-  // `resource`: where the artwork sits among the compiled-in resources.
+  // `resource`: where the PNG artwork sits among the compiled-in resources.
   explicit Logo(const QString& resource);
 
   QSize sizeHint() const override;
@@ -110,7 +114,8 @@ class Logo final : public QWidget {
 
  private:
   static constexpr int MINIMUM_WIDTH = 120;
-  QSize natural() const;
+  QSize natural_;
+  std::future<QImage> decoding_;
   QPixmap image_;
 };
 

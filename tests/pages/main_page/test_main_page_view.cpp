@@ -33,6 +33,7 @@
 #include "pages/main_page/main_page.hpp"
 #include "pages/main_page/main_page_view.hpp"
 #include "pages/main_page/page_widgets.hpp"
+#include "platform/qt_text.hpp"
 
 Q_DECLARE_METATYPE(brightpass::PageMessage)
 
@@ -1037,6 +1038,49 @@ class MainPageViewTest : public QObject {
       });
       QVERIFY2(shown == expected, qPrintable(QString("width %1").arg(width)));
     }
+  }
+
+  // The artwork is decoded on a thread of its own: the logo still knows its size at once, and
+  // draws exactly the artwork, at its own size and scaled down.
+  void logo_draws_its_artwork() {
+    const QString resource = to_qstring(LOGO_RESOURCE);
+    const QImage artwork = QImage(resource).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!artwork.isNull());
+    page_widgets::Logo logo(resource);
+    QCOMPARE(logo.sizeHint(), artwork.size());
+    QCOMPARE(logo.heightForWidth(2 * artwork.width()), artwork.height());
+    QCOMPARE(logo.heightForWidth(artwork.width() / 2), artwork.width() / 2 * artwork.height() / artwork.width());
+    const auto drawn = [&](QSize size) {
+      logo.resize(size);
+      QImage image(size, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      logo.render(&painter, QPoint(), QRegion(), {});
+      return image;
+    };
+    QCOMPARE(drawn(artwork.size()), artwork);
+    // Scaled, not cut off: half the width and height hold about a quarter of the artwork's ink.
+    const auto ink = [](const QImage& image) {
+      double sum = 0;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) sum += image.pixelColor(x, y).alphaF();
+      }
+      return sum;
+    };
+    const double share = ink(drawn(artwork.size() / 2)) / ink(artwork);
+    QVERIFY2(share > 0.22 && share < 0.28, qPrintable(QString::number(share)));
+  }
+
+  void a_missing_logo_takes_no_room() {
+    page_widgets::Logo logo(QStringLiteral(":/no/such/artwork.png"));
+    QVERIFY(logo.sizeHint().isEmpty());
+    QCOMPARE(logo.heightForWidth(100), 0);
+    logo.resize(100, 100);
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    logo.render(&painter, QPoint(), QRegion(), {});
+    QCOMPARE(image.pixelColor(50, 50), QColor(Qt::transparent));
   }
 
   void an_ampersand_in_a_button_label_is_shown_as_written() {
