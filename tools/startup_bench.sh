@@ -4,7 +4,8 @@
 # turn, medians and their ratios. Under Xvfb (started here) unless a display is set.
 #   tools/startup_bench.sh [BUILD_DIR] [RUNS]          (defaults: build-app or build, 15)
 #   tools/startup_bench.sh --instructions [BUILD_DIR]  instructions executed to the first frame
-#                                                      (callgrind): steady on a busy machine
+#                                                      (callgrind), in all threads and in the GUI
+#                                                      thread: steady on a busy machine
 # The app runs from a copy beside a brightpass.ini with the support links set, so the page is as
 # a user sees it at start; no update service is set, so no network is asked.
 set -euo pipefail
@@ -40,16 +41,24 @@ export XDG_RUNTIME_DIR="$work/runtime"
 unset WAYLAND_DISPLAY
 
 if $instructions; then
+  # Prints "all main": every thread's instructions, then the GUI thread's alone (the first
+  # thread's profile), which is what the first frame waits for when the other core is free.
   count() {
-    LD_PRELOAD="$probe" BRIGHTPASS_FIRST_FRAME_FD=9 valgrind --tool=callgrind --callgrind-out-file="$work/$2.out" \
-      "$1" 9>/dev/null >/dev/null 2>&1 || true
-    sed -n 's/^summary: //p' "$work/$2.out"
-    [[ -z "${BRIGHTPASS_KEEP_PROFILES:-}" ]] || cp "$work/$2.out" "$BRIGHTPASS_KEEP_PROFILES/$2.callgrind"
+    LD_PRELOAD="$probe" BRIGHTPASS_FIRST_FRAME_FD=9 valgrind --tool=callgrind --separate-threads=yes \
+      --callgrind-out-file="$work/$2.out" "$1" 9>/dev/null >/dev/null 2>&1 || true
+    local all=0 main thread
+    main=$(sed -n 's/^summary: //p' "$work/$2.out-01")
+    for thread in "$work/$2.out"-*; do
+      all=$((all + $(sed -n 's/^summary: //p' "$thread")))
+      [[ -z "${BRIGHTPASS_KEEP_PROFILES:-}" ]] || cp "$thread" "$BRIGHTPASS_KEEP_PROFILES/$2.callgrind${thread##*.out}"
+    done
+    echo "$all $main"
   }
-  app=$(count "$work/brightpass" app)
-  bare_count=$(count "$bare" bare)
-  awk -v a="$app" -v b="$bare_count" 'BEGIN {
-    printf "instructions to the first frame: app %d, bare %d, ratio %.2f\n", a, b, a / b }'
+  read -r app app_main < <(count "$work/brightpass" app)
+  read -r bare_count bare_main < <(count "$bare" bare)
+  awk -v a="$app" -v b="$bare_count" -v am="$app_main" -v bm="$bare_main" 'BEGIN {
+    printf "instructions to the first frame, all threads: app %d, bare %d, ratio %.2f\n", a, b, a / b
+    printf "instructions to the first frame, GUI thread: app %d, bare %d, ratio %.2f\n", am, bm, am / bm }'
 else
   "$build/tools/brightpass_startup_bench" "$runs" "$probe" "$work/brightpass" "$bare"
 fi
