@@ -10,9 +10,10 @@
 
 namespace brightpass {
 
-// The 15 fields of the request joined by "|" and ended by one line feed. Choices become the
-// device's codes; texts are written as their UTF-8 bytes, unescaped and unchecked (the page
-// refuses a Save whose values are not line_safe). Cannot fail.
+// The fields of the request (every value of DeviceConfiguration, in its order) joined by "|" and
+// ended by one line feed. Choices become the device's codes; texts are written as their UTF-8
+// bytes, unescaped and unchecked (the page refuses a Save whose values are not line_safe).
+// Cannot fail.
 std::string format_configuration_line(const UploadRequest& request);
 
 // Whether every field of the line, as written, keeps the line's shape: no "|" (which would shift

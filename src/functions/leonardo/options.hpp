@@ -38,6 +38,24 @@ struct DeviceCodes {
   char of(const Choice& choice) const { return choice ? of(std::string_view(*choice)) : fallback; }
 };
 
+// Whether `codes` gives every one of `labels` a code of its own and knows no other label. A label
+// added to a list but not to its codes would otherwise send the fallback code without a word, and
+// a pair left out would leave an empty label with code 0 in the table; each list below is checked
+// against its codes when the program is built.
+template <std::size_t L, std::size_t N>
+constexpr bool codes_every_label(const std::array<std::string_view, L>& labels, const DeviceCodes<N>& codes) {
+  if (L != N) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    std::size_t named = 0;
+    for (const auto& [known, code] : codes.codes) named += known == labels[i] ? 1 : 0;
+    if (named != 1) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (codes.codes[i].second == codes.codes[j].second) return false;
+    }
+  }
+  return true;
+}
+
 struct WifiSecurity {
   static constexpr std::string_view NONE = "None";
   static constexpr std::string_view WEP = "WEP";
@@ -82,5 +100,10 @@ struct ProxyConnectionType {
   static constexpr DeviceCodes<4> DEVICE_CODES{
       {{{DIRECT, '0'}, {AUTOMATIC, '1'}, {AUTO_DISCOVERY, '2'}, {MANUAL, '3'}}}, '0'};
 };
+
+static_assert(codes_every_label(WifiSecurity::LABELS, WifiSecurity::DEVICE_CODES));
+static_assert(codes_every_label(EapAuthMethod::LABELS, EapAuthMethod::DEVICE_CODES));
+static_assert(codes_every_label(EapServerSideCheck::LABELS, EapServerSideCheck::DEVICE_CODES));
+static_assert(codes_every_label(ProxyConnectionType::LABELS, ProxyConnectionType::DEVICE_CODES));
 
 }  // namespace brightpass

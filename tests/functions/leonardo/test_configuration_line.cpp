@@ -2,14 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "functions/leonardo/options.hpp"
 #include "pages/main_page/main_page.hpp"
 
 namespace brightpass {
 namespace {
+
+// The build-time check of each option list against its device codes refuses the tables a list
+// change can leave behind.
+constexpr std::array<std::string_view, 3> SHADES{"Red", "Green", "Blue"};
+static_assert(codes_every_label(SHADES, DeviceCodes<3>{{{{"Red", '0'}, {"Green", '1'}, {"Blue", '2'}}}, '0'}));
+// "Blue" added to the list, its pair forgotten: the table's last pair is an empty label.
+static_assert(!codes_every_label(SHADES, DeviceCodes<3>{{{{"Red", '0'}, {"Green", '1'}}}, '0'}));
+static_assert(!codes_every_label(SHADES, DeviceCodes<2>{{{{"Red", '0'}, {"Green", '1'}}}, '0'}));
+// A misspelt label, and two labels the device could not tell apart.
+static_assert(!codes_every_label(SHADES, DeviceCodes<3>{{{{"Red", '0'}, {"Green", '1'}, {"blue", '2'}}}, '0'}));
+static_assert(!codes_every_label(SHADES, DeviceCodes<3>{{{{"Red", '0'}, {"Green", '1'}, {"Blue", '1'}}}, '0'}));
 
 // The request that a new page builds before any edit: "None", direct connection, port "80".
 UploadRequest fresh_request() { return MainPage(make_status_channel().first).build_upload_request(); }
@@ -30,6 +46,53 @@ struct LineCase {
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class ConfigurationLine : public ::testing::TestWithParam<LineCase> {};
+
+// Every value of the configuration reaches the line, and every text value its safety check. The
+// binding stops this test compiling when a value is added to DeviceConfiguration; the count below
+// then fails until the value has a row, and the row fails while the line leaves it out.
+TEST(ConfigurationLineFields, EveryValueReachesTheLineAndItsSafetyCheck) {
+  [[maybe_unused]] const auto& [wifi_ssid, wifi_password, service_email, service_password, sso, wifi_security,
+                                eap_method, eap_auth_method, eap_server_side_check, eap_account_identity,
+                                eap_account_identity_password, proxy_connection_type, proxy_auto_config_url,
+                                proxy_manual_address, proxy_manual_port] = DeviceConfiguration{};
+  constexpr std::size_t VALUES = 15;
+  const std::vector<std::pair<const char*, std::string DeviceConfiguration::*>> texts{
+      {"wifi_ssid", &DeviceConfiguration::wifi_ssid},
+      {"wifi_password", &DeviceConfiguration::wifi_password},
+      {"service_email", &DeviceConfiguration::service_email},
+      {"service_password", &DeviceConfiguration::service_password},
+      {"eap_account_identity", &DeviceConfiguration::eap_account_identity},
+      {"eap_account_identity_password", &DeviceConfiguration::eap_account_identity_password},
+      {"proxy_auto_config_url", &DeviceConfiguration::proxy_auto_config_url},
+      {"proxy_manual_address", &DeviceConfiguration::proxy_manual_address},
+      {"proxy_manual_port", &DeviceConfiguration::proxy_manual_port},
+  };
+  const std::vector<std::pair<const char*, std::function<void(DeviceConfiguration&)>>> others{
+      {"sso", [](DeviceConfiguration& c) { c.sso = true; }},
+      {"wifi_security", [](DeviceConfiguration& c) { c.wifi_security = std::string(WifiSecurity::WEP); }},
+      {"eap_method", [](DeviceConfiguration& c) { c.eap_method = std::string(EapMethod::PEAP); }},
+      {"eap_auth_method", [](DeviceConfiguration& c) { c.eap_auth_method = std::string(EapAuthMethod::EAP_MD5); }},
+      {"eap_server_side_check",
+       [](DeviceConfiguration& c) { c.eap_server_side_check = std::string(EapServerSideCheck::DO_NOT_CHECK); }},
+      {"proxy_connection_type",
+       [](DeviceConfiguration& c) { c.proxy_connection_type = std::string(ProxyConnectionType::MANUAL); }},
+  };
+  ASSERT_EQ(texts.size() + others.size(), VALUES);
+
+  const std::string fresh_line = format_configuration_line(fresh_request());
+  for (const auto& [name, member] : texts) {
+    UploadRequest request = fresh_request();
+    request.*member = "marked-value";
+    EXPECT_NE(format_configuration_line(request).find("marked-value"), std::string::npos) << name;
+    request.*member = "one|two";
+    EXPECT_FALSE(line_safe(request)) << name;
+  }
+  for (const auto& [name, change] : others) {
+    UploadRequest request = fresh_request();
+    change(request);
+    EXPECT_NE(format_configuration_line(request), fresh_line) << name;
+  }
+}
 
 TEST_P(ConfigurationLine, IsWrittenByteForByte) {
   UploadRequest request = fresh_request();
