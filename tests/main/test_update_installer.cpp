@@ -13,6 +13,7 @@
 #include <csignal>
 #endif
 
+#include <atomic>
 #include <functional>
 
 #include "package_signing.hpp"
@@ -207,7 +208,10 @@ TEST_F(Installation, EarlierDownloadIsEmptiedBeforeTheNewBodyIsWritten) {
 
 TEST_F(Installation, ErrorStatusWhoseBodyIsCutShortWritesNothing) {
   testing::LocalHttpServer broken;
-  broken.server.Get("/brightpassapp", [](const httplib::Request&, httplib::Response& res) {
+  // The server's own reply to an unknown path is a whole 404 too: the count shows this one ran.
+  std::atomic<int> asked = 0;
+  broken.server.Get("/brightpassapp", [&asked](const httplib::Request&, httplib::Response& res) {
+    ++asked;
     res.status = 404;
     res.set_content_provider(1000, "text/html", [](size_t, size_t, httplib::DataSink& sink) {
       sink.write("Not found", 9);
@@ -217,6 +221,7 @@ TEST_F(Installation, ErrorStatusWhoseBodyIsCutShortWritesNothing) {
   write_file(download, "an earlier download");
   installation.base_url = broken.base_url();
   EXPECT_EQ(run_update_installation(installation), "Failed to download update: HTTP status 404");
+  EXPECT_EQ(asked, 1);
   EXPECT_EQ(read_file(download), "an earlier download");
   EXPECT_EQ(read_file(executable), OLD_BUILD);
 }
