@@ -40,8 +40,8 @@ struct DeviceCodes {
 
 // Whether `codes` gives every one of `labels` a code of its own and knows no other label. A label
 // added to a list but not to its codes would otherwise send the fallback code without a word, and
-// a pair left out would leave an empty label with code 0 in the table; each list below is checked
-// against its codes when the program is built.
+// a pair left out would leave an empty label with a NUL byte for its code in the table; each list
+// below is checked against its codes when the program is built.
 template <std::size_t L, std::size_t N>
 constexpr bool codes_every_label(const std::array<std::string_view, L>& labels, const DeviceCodes<N>& codes) {
   if (L != N) return false;

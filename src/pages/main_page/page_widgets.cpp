@@ -296,7 +296,8 @@ Logo::Logo(const QString& resource) {
   if (!QFile::exists(resource)) return;
   QImageReader header(resource);
   read_png_only(header);
-  natural_ = header.size().isValid() ? header.size() : QSize();
+  const QSize size = header.size();
+  natural_ = size.isValid() ? size : QSize();
   decoding_ = std::async(std::launch::async, [resource] {
     QImageReader reader(resource);
     read_png_only(reader);
