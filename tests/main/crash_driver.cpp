@@ -108,6 +108,14 @@ class CloseWindowOnBox : public QObject {
   std::_Exit(status);
 }
 
+// The app ends with _Exit while workers may still be running (main.cpp). A plain return runs the
+// exit handlers beside the worker that is still ending its fault, and under the sanitizers their
+// leak check and the worker's stack printing can then wait on each other for ever.
+[[noreturn]] void end_as_the_app_does(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
 [[gnu::noinline]] void fault_on_gui_thread() { panic("fault on the GUI thread"); }
 
 int run_with_window(int argc, char** argv, const std::string& mode) {
@@ -176,7 +184,7 @@ int main(int argc, char** argv) {
     spawn_detached([] { panic("fault after the window"); });
     worker_fault_passed_on.get_future().wait();
     say("ended without a box");
-    return 0;
+    end_as_the_app_does(0);
   }
   if (mode == "window-closed-over-worker-box") close_window_over_worker_box(argc, argv);
   if (mode == "gui-ends-while-box-pending") {
@@ -190,7 +198,7 @@ int main(int argc, char** argv) {
     }
     worker_fault_passed_on.get_future().wait();
     say("ended without a box");
-    return 0;
+    end_as_the_app_does(0);
   }
   return run_with_window(argc, argv, mode);
 }
