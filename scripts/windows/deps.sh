@@ -138,8 +138,12 @@ new_build_dir() {
   rm -rf "$build" && mkdir -p "$build"
 }
 
+# No build folder and no link time in what is built, so that two machines that build the cache
+# get the same libraries: paths under the cache are written relative to it, and the PE header's
+# time stamp is left at zero.
 cmake_cross() {
-  cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBRIGHTPASS_WINDOWS_DEPS="$deps" \
+  CFLAGS="-ffile-prefix-map=$deps/=" CXXFLAGS="-ffile-prefix-map=$deps/=" \
+  LDFLAGS="-Wl,--no-insert-timestamp" cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DBRIGHTPASS_WINDOWS_DEPS="$deps" \
         -DCMAKE_BUILD_TYPE=Release "$@"
 }
 
@@ -147,6 +151,7 @@ autotools_cross() {
   # Debian builds some from the upstream repository's tree, without a configure script.
   [[ -x configure ]] || autoreconf -fi
   CC=$triple-gcc-posix CXX=$triple-g++-posix AR=$triple-ar RANLIB=$triple-ranlib \
+    CPPFLAGS="-ffile-prefix-map=$deps/=" LDFLAGS="-Wl,--no-insert-timestamp" \
     ./configure --host=$triple "$@"
 }
 
