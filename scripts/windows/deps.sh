@@ -20,7 +20,8 @@ export BRIGHTPASS_WINDOWS_DEPS=$deps
 mkdir -p "$deps/src" "$deps/logs" "$deps/stamps" "$deps/build"
 
 core_deps=(curl sodium serialport gtest backtrace headers)
-all_deps=(qt "${core_deps[@]}")
+# The libraries that need no window first: the build without Qt can start on them an hour sooner.
+all_deps=("${core_deps[@]}" qt)
 
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
