@@ -55,6 +55,9 @@ std::string run_update_installation(const UpdateInstallation& installation) {
   // 8: the bytes in memory are the ones checked and the ones installed.
   const auto build = verify_update_package(body, installation.public_key, installation.own_version);
   if (!build) return update_failed(update_package_refusal_text(build.error()));
+  if (auto fits = check_update_executable(build->executable, installation.own_format); !fits) {
+    return update_failed(update_package_refusal_text(fits.error()));
+  }
 
   // 9
   if (!installation.executable) return update_failed("Failed to update app: " + installation.executable.error());

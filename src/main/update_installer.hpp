@@ -1,6 +1,6 @@
 // The update installation: downloads the maker's package, checks that it is a signed build
-// newer than this one, puts its executable in place of the running one, deletes the download
-// and reports the outcome as exactly one status text.
+// newer than this one and a program of this system and processor, puts its executable in place
+// of the running one, deletes the download and reports the outcome as exactly one status text.
 // Threads: install_update runs on its own detached thread (started at start-up once the user
 // has accepted the offer); it shares nothing but its StatusSender. run_update_installation may
 // run on any thread.
@@ -16,6 +16,7 @@
 
 #include "main/app_version.hpp"
 #include "main/status_channel.hpp"
+#include "platform/executable_format.hpp"
 
 namespace brightpass {
 
@@ -36,6 +37,7 @@ struct UpdateInstallation {
   std::expected<std::filesystem::path, std::string> executable;
   std::optional<std::string> public_key;  // update_public_key, base64
   std::string own_version = std::string(APP_VERSION);
+  std::optional<ExecutableFormat> own_format = own_executable_format();  // what the update must be
   std::filesystem::path download_file = std::filesystem::path(UPDATE_DOWNLOAD_FILE_NAME);
   std::chrono::milliseconds timeout = std::chrono::seconds(30);
   std::size_t max_download_bytes = MAX_UPDATE_DOWNLOAD_BYTES;

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "package_signing.hpp"
+#include "program_headers.hpp"
 #include "update_test_files.hpp"
 
 namespace brightpass {
@@ -166,6 +167,18 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"SameSignedVersion",
                 [](Installation& t) { t.service.serve_package(t.signed_package(OLD_BUILD, "1.4.5")); },
                 "Failed to update app: The update is not newer than this version", Download::HoldsTheBody},
+        // Signed with the right key and newer, but a program that this system cannot run: the
+        // installation would no longer start.
+        Failure{"ProgramForTheOtherSystem",
+                [](Installation& t) {
+                  t.service.serve_package(t.signed_package(testing::program_of_the_other_system(), "1.4.6"));
+                },
+                "Failed to update app: The update's program is not for this computer", Download::HoldsTheBody},
+        Failure{"SignedBytesThatAreNoProgram",
+                [](Installation& t) { t.service.serve_package(t.signed_package("new build", "1.4.6")); },
+                "Failed to update app: The update's program is not for this computer", Download::HoldsTheBody},
+        Failure{"SystemForWhichNoUpdateIsMade", [](Installation& t) { t.installation.own_format.reset(); },
+                "Failed to update app: The update's program is not for this computer", Download::HoldsTheBody},
         Failure{"ExecutablePathUnknown",
                 [](Installation& t) { t.installation.executable = std::unexpected(std::string("no /proc")); },
                 "Failed to update app: Failed to update app: no /proc", Download::HoldsTheBody},

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include "functions/self_updater/executable_header.hpp"
 #include "functions/self_updater/version_check.hpp"
 
 namespace brightpass {
@@ -50,6 +51,8 @@ std::string update_package_refusal_text(PackageRefusal refusal) {
       return "The update is not newer than this version";
     case PackageRefusal::CryptoUnavailable:
       return "The signature check could not start";
+    case PackageRefusal::NotForThisSystem:
+      return "The update's program is not for this computer";
   }
   return "The update was refused";
 }
@@ -115,6 +118,13 @@ std::expected<SignedBuild, PackageRefusal> verify_update_package(std::string_vie
   if (!newer) return std::unexpected(PackageRefusal::BadVersion);
   if (!*newer) return std::unexpected(PackageRefusal::NotNewer);
   return build;
+}
+
+std::expected<void, PackageRefusal> check_update_executable(std::string_view executable,
+                                                            std::optional<ExecutableFormat> own_format) {
+  const auto format = executable_format_of(executable);
+  if (!own_format || !format || *format != *own_format) return std::unexpected(PackageRefusal::NotForThisSystem);
+  return {};
 }
 
 }  // namespace brightpass

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/executable_format.hpp"
+
 namespace brightpass {
 
 inline constexpr std::string_view UPDATE_PACKAGE_MAGIC = "BPUPDv1\n";
@@ -40,7 +42,8 @@ enum class PackageRefusal {
   EmptyExecutable,   // signed, but holds no program
   BadVersion,        // the signed version is not a version text comparable with ours
   NotNewer,          // the signed version is not newer than the running one: no downgrades
-  CryptoUnavailable  // libsodium could not start
+  CryptoUnavailable, // libsodium could not start
+  NotForThisSystem   // signed, but its program is not one of this system and processor
 };
 
 std::string update_package_refusal_text(PackageRefusal refusal);
@@ -58,6 +61,13 @@ std::expected<SignedBuild, PackageRefusal> open_update_package(std::string_view 
 std::expected<SignedBuild, PackageRefusal> verify_update_package(std::string_view package,
                                                                  const std::optional<std::string>& public_key_base64,
                                                                  std::string_view own_version);
+
+// The executable of a verified package must be a program of `own_format` (this build's kind;
+// nothing refuses every executable). Checked after the signature, so that only the maker's bytes
+// are parsed, and before anything is replaced: a signed build for another system would leave an
+// installation that no longer starts.
+std::expected<void, PackageRefusal> check_update_executable(std::string_view executable,
+                                                            std::optional<ExecutableFormat> own_format);
 
 // The bytes that the signature covers, for a given executable and version; the maker's tool
 // signs exactly these.

@@ -10,6 +10,7 @@
 #include "functions/self_updater/update_package.hpp"
 #include "file_access.hpp"
 #include "package_signing.hpp"
+#include "program_headers.hpp"
 #include "temp_dir.hpp"
 
 namespace brightpass::release {
@@ -63,15 +64,19 @@ TEST_F(ReleaseCommand, KeygenNeverOverwritesAKeyFile) {
   EXPECT_TRUE(out_.str().empty());
 }
 
+const std::string LINUX_BUILD = testing::elf_program();
+
 TEST_F(ReleaseCommand, SignedPackagePassesTheAppsCheck) {
   const std::string public_key = keygen(path("maker.key"));
-  std::ofstream(path("brightpass"), std::ios::binary) << "new build";
+  std::ofstream(path("brightpass"), std::ios::binary) << LINUX_BUILD;
 
-  ASSERT_EQ(run({"sign", path("maker.key"), path("brightpass"), "1.4.6", path("package")}), 0) << err_.str();
+  ASSERT_EQ(run({"sign", "--platform", "linux", path("maker.key"), path("brightpass"), "1.4.6", path("package")}), 0)
+      << err_.str();
   const std::string package = read(path("package"));
   const auto build = verify_update_package(package, public_key, "1.4.5");
   ASSERT_TRUE(build) << update_package_refusal_text(build.error());
-  EXPECT_EQ(build->executable, "new build");
+  EXPECT_EQ(build->executable, LINUX_BUILD);
+  EXPECT_TRUE(check_update_executable(build->executable, ExecutableFormat::LinuxX64));
   EXPECT_EQ(build->version, "1.4.6");
 
   EXPECT_EQ(run({"verify", public_key, path("package")}), 0) << err_.str();
@@ -80,24 +85,78 @@ TEST_F(ReleaseCommand, SignedPackagePassesTheAppsCheck) {
 
 TEST_F(ReleaseCommand, RefusesWhatCannotBecomeAnUpdate) {
   const std::string public_key = keygen(path("maker.key"));
-  std::ofstream(path("brightpass"), std::ios::binary) << "new build";
+  std::ofstream(path("brightpass"), std::ios::binary) << LINUX_BUILD;
+  const auto sign = [&](const std::string& key, const std::string& executable, const std::string& version) {
+    return run({"sign", "--platform", "linux", key, executable, version, path("package")});
+  };
 
-  EXPECT_EQ(run({"sign", path("maker.key"), path("brightpass"), "1.4.x", path("package")}), 1);
-  EXPECT_EQ(run({"sign", path("maker.key"), path("brightpass"), "1.5", path("package")}), 1);
-  EXPECT_EQ(run({"sign", path("maker.key"), path("brightpass"), "1.4.6.1", path("package")}), 1);
-  EXPECT_EQ(run({"sign", path("maker.key"), path("missing"), "1.4.6", path("package")}), 1);
-  EXPECT_EQ(run({"sign", path("brightpass"), path("brightpass"), "1.4.6", path("package")}), 1);
+  EXPECT_EQ(sign(path("maker.key"), path("brightpass"), "1.4.x"), 1);
+  EXPECT_EQ(sign(path("maker.key"), path("brightpass"), "1.5"), 1);
+  EXPECT_EQ(sign(path("maker.key"), path("brightpass"), "1.4.6.1"), 1);
+  EXPECT_EQ(sign(path("maker.key"), path("missing"), "1.4.6"), 1);
+  EXPECT_EQ(sign(path("brightpass"), path("brightpass"), "1.4.6"), 1);
   EXPECT_FALSE(fs::exists(path("package")));
 
-  ASSERT_EQ(run({"sign", path("maker.key"), path("brightpass"), "1.4.6", path("package")}), 0);
+  ASSERT_EQ(sign(path("maker.key"), path("brightpass"), "1.4.6"), 0);
   EXPECT_EQ(run({"verify", keygen(path("other.key")), path("package")}), 1);
   EXPECT_NE(err_.str().find("signature is not valid"), std::string::npos) << err_.str();
+}
+
+// What the command is asked to sign for one platform must be a program of that platform: a
+// package of anything else would be refused by every installation, or worse, for the other
+// platform, would leave installations that no longer start.
+TEST_F(ReleaseCommand, RefusesAnExecutableThatIsNotAProgramOfThePlatform) {
+  keygen(path("maker.key"));
+  std::ofstream(path("installed-exports.txt"), std::ios::binary) << "";
+  using testing::ElfFields;
+  using testing::PeFields;
+  const struct {
+    const char* platform;
+    std::string executable;
+    const char* reason;
+  } cases[] = {
+      {"windows", testing::elf_program(), "not a Windows x86-64 program: it is a Linux x86-64 program"},
+      {"linux", testing::pe_program(), "not a Linux x86-64 program: it is a Windows x86-64 program"},
+      {"windows", testing::pe_program({.magic = 0x10b}), "a 32-bit program"},
+      {"windows", testing::pe_program({.machine = 0xaa64}), "another processor"},
+      {"windows", testing::pe_program({.characteristics = 0x2022}), "a library or object file"},
+      {"windows", testing::pe_program({.subsystem = 1}), "not a desktop program"},
+      {"linux", testing::elf_program({.elf_class = 1}), "a 32-bit program"},
+      {"linux", testing::elf_program({.data = 2}), "big-endian"},
+      {"linux", testing::elf_program({.type = 1}), "a library or object file"},
+      {"linux", testing::elf_program({.machine = 183}), "another processor"},
+      {"linux", "new build", "neither a Windows (PE) nor a Linux (ELF) program"},
+      {"linux", testing::elf_program().substr(0, 20), "the file ends inside its headers"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path("brightpass"), std::ios::binary | std::ios::trunc) << c.executable;
+    std::vector<std::string> args{"sign", "--platform", c.platform};
+    if (std::string_view(c.platform) == "windows") args.insert(args.end(), {"--installed-exports", path("installed-exports.txt")});
+    args.insert(args.end(), {path("maker.key"), path("brightpass"), "1.4.6", path("package")});
+    EXPECT_EQ(run(args), 1) << c.platform << " " << c.reason;
+    EXPECT_NE(err_.str().find(c.reason), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(path("package"))) << c.reason;
+  }
 }
 
 TEST_F(ReleaseCommand, WrongUseShowsTheUsage) {
   EXPECT_EQ(run({}), 2);
   EXPECT_NE(err_.str().find("Usage"), std::string::npos);
   EXPECT_EQ(run({"sign", "only-a-key"}), 2);
+  const std::vector<std::string> files{"maker.key", "brightpass", "1.4.6", "package"};
+  const auto sign = [&](std::vector<std::string> options) {
+    options.insert(options.begin(), "sign");
+    options.insert(options.end(), files.begin(), files.end());
+    return run(options);
+  };
+  EXPECT_EQ(sign({}), 2);  // no platform: the command cannot know what the executable must be
+  EXPECT_EQ(sign({"--platform", "macos"}), 2);
+  EXPECT_EQ(sign({"--platform", "windows"}), 2);  // Windows needs what installations export
+  EXPECT_EQ(sign({"--platform", "linux", "--installed-exports", "list"}), 2);
+  EXPECT_EQ(sign({"--platform", "linux", "--platform", "windows"}), 2);
+  EXPECT_EQ(sign({"--platform", "linux", "--sign-anyway", "yes"}), 2);
+  EXPECT_EQ(run({"exports", "list"}), 2);
+  EXPECT_EQ(run({"check-exports", "list"}), 2);
 }
 
 }  // namespace
