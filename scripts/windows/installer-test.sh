@@ -72,12 +72,14 @@ kill "$app" 2>/dev/null || true
 wineserver -k 2>/dev/null || true
 wait "$app" 2>/dev/null || true
 
-# The release command signs the executable that installations run (its DLLs are the installed set).
+# The release command signs the executable that installations run (its DLLs are the installed set,
+# and it imports only what they export).
 # It finds the C++ runtime where the build does (cmake/wine-run.sh).
 release=(cmake/wine-run.sh "${BRIGHTPASS_WINDOWS_DEPS:-$HOME/.cache/brightpass-windows}" build-windows/tools/brightpass_release.exe)
 if [[ -f build-windows/tools/brightpass_release.exe ]]; then
   check "keygen" "${release[@]}" keygen "$(winepath -w "$work/maker.key")"
-  check "the shipped executable can be signed" "${release[@]}" sign \
+  check "the shipped executable can be signed" "${release[@]}" sign --platform windows \
+    --installed-exports "$(winepath -w packaging/windows/installed-exports.txt)" \
     "$(winepath -w "$work/maker.key")" "$(winepath -w "$installed/brightpass.exe")" "$version" \
     "$(winepath -w "$work/package")"
 fi

@@ -266,9 +266,12 @@ TEST(WindowsImports, ReadsTheRealExecutableOfThisPlatform) {
   ASSERT_TRUE(is_windows_executable(bytes.str()));
   const auto dlls = imports_of(bytes.str());
   ASSERT_TRUE(dlls) << dlls.error();
-  const auto kernel32 = std::ranges::find_if(*dlls, [](const ImportedDll& d) { return dlls_outside({d.name}, std::vector<std::string_view>{"kernel32.dll"}).empty(); });
+  const auto kernel32 = std::ranges::find_if(*dlls, [](const ImportedDll& d) {
+    return dlls_outside({d.name}, std::vector<std::string_view>{"kernel32.dll"}).empty();
+  });
   ASSERT_NE(kernel32, dlls->end());
-  EXPECT_NE(std::ranges::find(kernel32->functions, ImportedFunction{"GetModuleHandleW", std::nullopt}),
+  // What a program built by mingw-w64 takes from kernel32 by name in its start-up code.
+  EXPECT_NE(std::ranges::find(kernel32->functions, ImportedFunction{"GetLastError", std::nullopt}),
             kernel32->functions.end());
 #else
   EXPECT_FALSE(is_windows_executable(bytes.str()));
