@@ -44,9 +44,8 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
 }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii_lower(x) == ascii_lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 // Where `piece` first occurs in `text`, letters in either case.
@@ -54,7 +53,7 @@ std::size_t find_ignoring_case(std::string_view text, std::string_view piece) {
   const auto found = std::search(text.begin(), text.end(), piece.begin(), piece.end(),
                                  [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
   return found == text.end() && !piece.empty() ? std::string_view::npos
-                                                : static_cast<std::size_t>(found - text.begin());
+                                               : static_cast<std::size_t>(found - text.begin());
 }
 
 bool bypassed(const Address& address, std::string_view bypass_list) {
@@ -137,7 +136,8 @@ std::optional<std::string> LookupOnce::find(const std::string& key, std::chrono:
       }
     }
   }
-  if (result.wait_for(std::max(wait, std::chrono::milliseconds::zero())) != std::future_status::ready) return std::nullopt;
+  if (result.wait_for(std::max(wait, std::chrono::milliseconds::zero())) != std::future_status::ready)
+    return std::nullopt;
   return result.get();
 }
 

@@ -78,9 +78,8 @@ std::optional<std::string> system_proxy_for(std::string_view url, std::chrono::m
     const std::wstring script = config_url.text ? config_url.text : L"";
     const bool detect = config.fAutoDetect;
     if (!address.empty()) {
-      auto proxy = automatic_lookups().find(address, time_left, [address, script, detect] {
-        return automatic_proxy_for(address, script, detect);
-      });
+      auto proxy = automatic_lookups().find(
+          address, time_left, [address, script, detect] { return automatic_proxy_for(address, script, detect); });
       if (proxy) return proxy;
     }
   }

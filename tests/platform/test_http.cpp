@@ -397,13 +397,13 @@ TEST(Http, RedirectFromHttpsToHttpIsRefused) {
     res.set_content("1.4.6", "text/plain");
   });
   testing::LocalTlsServer secure(*certificate);
-  secure.server.Get("/down", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_redirect(plain.base_url() + "/new");
-  });
+  secure.server.Get(
+      "/down", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain.base_url() + "/new"); });
   secure.server.Get("/across", [&](const httplib::Request&, httplib::Response& res) {
     res.set_redirect(secure.base_url() + "/new");
   });
-  secure.server.Get("/new", [](const httplib::Request&, httplib::Response& res) { res.set_content("1.4.7", "text/plain"); });
+  secure.server.Get("/new",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("1.4.7", "text/plain"); });
   const std::string ca_file = certificate->certificate.string();
 
   const auto across = http_request({.url = secure.base_url() + "/across", .ca_file = ca_file});

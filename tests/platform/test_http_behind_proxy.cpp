@@ -67,7 +67,9 @@ class BehindSquid {
 #endif
   }
 
-  std::string base_url() const { return "https://" + std::string(SERVICE_HOST) + ":" + std::to_string(service_->port()); }
+  std::string base_url() const {
+    return "https://" + std::string(SERVICE_HOST) + ":" + std::to_string(service_->port());
+  }
   std::string ca_file() const { return certificate_.certificate.string(); }
   std::string squid_output() { return squid_ ? squid_->output() : std::string(); }
   std::string secret_seen() {
@@ -98,11 +100,11 @@ struct LoginCase {
 
 void PrintTo(const LoginCase& c, std::ostream* out) { *out << c.name; }
 
-class ProxyLogin : public ::testing::TestWithParam<LoginCase> {};
+class ProxyAskingForLogin : public ::testing::TestWithParam<LoginCase> {};
 
 // The start-up check's own request and reading: with the right credentials the newer version is
 // offered; without them the check fails at once as a request without a reply, and offers nothing.
-TEST_P(ProxyLogin, UpdateCheckGetsThroughOnlyWithTheCredentials) {
+TEST_P(ProxyAskingForLogin, UpdateCheckGetsThroughOnlyWithTheCredentials) {
   const LoginCase& c = GetParam();
   BehindSquid setup(c.login, c.credentials_in_url);
   if (!setup.skip_reason.empty()) GTEST_SKIP() << setup.skip_reason;
@@ -122,17 +124,18 @@ TEST_P(ProxyLogin, UpdateCheckGetsThroughOnlyWithTheCredentials) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ProxyLogin,
-    ::testing::Values(LoginCase{"NoLoginAsked", SquidLogin::None, std::nullopt, true},
-                      LoginCase{"BasicWithCredentials", SquidLogin::Basic, std::string(USER) + ":" + PASSWORD_IN_URL, true},
-                      LoginCase{"BasicWithoutCredentials", SquidLogin::Basic, std::nullopt, false},
-                      LoginCase{"BasicWithWrongPassword", SquidLogin::Basic, std::string(USER) + ":wrong", false},
-                      LoginCase{"DigestWithCredentials", SquidLogin::Digest, std::string(USER) + ":" + PASSWORD_IN_URL, true},
-                      LoginCase{"DigestWithoutCredentials", SquidLogin::Digest, std::nullopt, false}),
+    Cases, ProxyAskingForLogin,
+    ::testing::Values(
+        LoginCase{"NoLoginAsked", SquidLogin::None, std::nullopt, true},
+        LoginCase{"BasicWithCredentials", SquidLogin::Basic, std::string(USER) + ":" + PASSWORD_IN_URL, true},
+        LoginCase{"BasicWithoutCredentials", SquidLogin::Basic, std::nullopt, false},
+        LoginCase{"BasicWithWrongPassword", SquidLogin::Basic, std::string(USER) + ":wrong", false},
+        LoginCase{"DigestWithCredentials", SquidLogin::Digest, std::string(USER) + ":" + PASSWORD_IN_URL, true},
+        LoginCase{"DigestWithoutCredentials", SquidLogin::Digest, std::nullopt, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A crash ticket goes the same way, its credentials inside the tunnel.
-TEST(ProxyLoginTicket, TicketGetsThroughWithTheCredentials) {
+TEST(ProxyAskingForLoginTicket, TicketGetsThroughWithTheCredentials) {
   BehindSquid setup(SquidLogin::Digest, std::string(USER) + ":" + PASSWORD_IN_URL);
   if (!setup.skip_reason.empty()) GTEST_SKIP() << setup.skip_reason;
 

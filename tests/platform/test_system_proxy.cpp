@@ -34,8 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProxyCase{"OneProxyForEveryScheme", "https://updates.example.com/x", "proxy.school:8080", "",
                   "http://proxy.school:8080"},
-        ProxyCase{"PerSchemeListHttps", "https://updates.example.com/x", "http=web:80;https=secure:3128",
-                  "", "http://secure:3128"},
+        ProxyCase{"PerSchemeListHttps", "https://updates.example.com/x", "http=web:80;https=secure:3128", "",
+                  "http://secure:3128"},
         ProxyCase{"PerSchemeListHttp", "http://127.0.0.2/x", "http=web:80;https=secure:3128", "<-loopback>",
                   "http://web:80"},
         ProxyCase{"SchemeNamesAnyCaseAndBlanks", "https://a.example/", "HTTP=web:80 HTTPS=secure:3128", "",
@@ -43,16 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyCase{"NoEntryForTheSchemeIsDirect", "https://a.example/", "http=web:80;ftp=files:21", "", ""},
         ProxyCase{"SocksServesSchemesWithoutTheirOwn", "https://a.example/", "http=web:80;socks=sox:1080", "",
                   "socks4://sox:1080"},
-        ProxyCase{"ValueWithItsOwnScheme", "https://a.example/", "https=http://secure:3128", "",
-                  "http://secure:3128"},
+        ProxyCase{"ValueWithItsOwnScheme", "https://a.example/", "https=http://secure:3128", "", "http://secure:3128"},
         ProxyCase{"EmptyListIsDirect", "https://a.example/", "", "", ""},
         ProxyCase{"LocalMeansNoDot", "https://intranet/x", "proxy:8080", "<local>", ""},
-        ProxyCase{"LocalLeavesDottedNames", "https://intranet.school/x", "proxy:8080", "<local>",
-                  "http://proxy:8080"},
+        ProxyCase{"LocalLeavesDottedNames", "https://intranet.school/x", "proxy:8080", "<local>", "http://proxy:8080"},
         ProxyCase{"WildcardSuffix", "https://Updates.Example.COM/x", "proxy:8080", "*.example.com;<local>", ""},
         ProxyCase{"WildcardAddressPrefix", "https://10.1.2.3/x", "proxy:8080", "10.*", ""},
-        ProxyCase{"BypassListSplitByCommasAndBlanks", "https://b.example/x", "proxy:8080", "a.example, b.example",
-                  ""},
+        ProxyCase{"BypassListSplitByCommasAndBlanks", "https://b.example/x", "proxy:8080", "a.example, b.example", ""},
         ProxyCase{"BypassEntryForAnotherHost", "https://example.com.evil/x", "proxy:8080", "*.example.com",
                   "http://proxy:8080"},
         ProxyCase{"BypassEntryWithScheme", "https://a.example/x", "proxy:8080", "https://a.example", ""},
@@ -88,21 +85,15 @@ TEST_P(BypassPattern, StarStandsForAnyRun) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BypassPattern,
                          ::testing::Values(PatternCase{"a.example", "A.Example", true},
-                                           PatternCase{"a.example", "a.example.org", false},
-                                           PatternCase{"*", "", true},
-                                           PatternCase{"*", "anything", true},
-                                           PatternCase{"**", "x", true},
+                                           PatternCase{"a.example", "a.example.org", false}, PatternCase{"*", "", true},
+                                           PatternCase{"*", "anything", true}, PatternCase{"**", "x", true},
                                            PatternCase{"*.example.com", "updates.example.com", true},
                                            PatternCase{"*.example.com", "example.com", false},
                                            PatternCase{"10.*", "10.1.2.3", true},
-                                           PatternCase{"10.*", "110.1.2.3", false},
-                                           PatternCase{"a*b*c", "abc", true},
-                                           PatternCase{"a*b*c", "aXbYbZc", true},
-                                           PatternCase{"a*b*c", "acb", false},
-                                           PatternCase{"ab*ba", "aba", false},
-                                           PatternCase{"*ab*ab*", "xabyab", true},
-                                           PatternCase{"*aa*aa", "aaa", false},
-                                           PatternCase{"*aa*aa", "aaaa", true},
+                                           PatternCase{"10.*", "110.1.2.3", false}, PatternCase{"a*b*c", "abc", true},
+                                           PatternCase{"a*b*c", "aXbYbZc", true}, PatternCase{"a*b*c", "acb", false},
+                                           PatternCase{"ab*ba", "aba", false}, PatternCase{"*ab*ab*", "xabyab", true},
+                                           PatternCase{"*aa*aa", "aaa", false}, PatternCase{"*aa*aa", "aaaa", true},
                                            PatternCase{"*x*", "yyy", false}));
 
 // A pattern of many stars that almost matches a long name: trying every split of the name
@@ -126,12 +117,13 @@ class LookupAddress : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(LookupAddress, IsSchemeHostAndPort) { EXPECT_EQ(lookup_address(GetParam().url), GetParam().address); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LookupAddress,
-                         ::testing::Values(LookupCase{"https://Updates.Example.com/brightpassapp?x#y", "https://updates.example.com:443/"},
-                                           LookupCase{"https://user:pw@updates.example.com:8443/a", "https://updates.example.com:8443/"},
-                                           LookupCase{"http://example.com", "http://example.com:80/"},
-                                           LookupCase{"https://[2001:db8::1]/x", "https://[2001:db8::1]:443/"},
-                                           LookupCase{"no address", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LookupAddress,
+    ::testing::Values(LookupCase{"https://Updates.Example.com/brightpassapp?x#y", "https://updates.example.com:443/"},
+                      LookupCase{"https://user:pw@updates.example.com:8443/a", "https://updates.example.com:8443/"},
+                      LookupCase{"http://example.com", "http://example.com:80/"},
+                      LookupCase{"https://[2001:db8::1]/x", "https://[2001:db8::1]:443/"},
+                      LookupCase{"no address", ""}));
 
 // A look-up the test holds until it lets it go, counting how often it is made.
 class HeldLookUp {

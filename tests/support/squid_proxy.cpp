@@ -3,9 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,7 +65,9 @@ std::string SquidProxy::unavailable() {
 SquidProxy::SquidProxy(const SquidOptions& options) {
   // Started as root, squid runs as an unprivileged user, which must read its files.
   const bool as_root = ::geteuid() == 0;
-  if (as_root) std::filesystem::permissions(folder_.path(), std::filesystem::perms::all & ~std::filesystem::perms::others_write & ~std::filesystem::perms::group_write);
+  if (as_root)
+    std::filesystem::permissions(folder_.path(), std::filesystem::perms::all & ~std::filesystem::perms::others_write &
+                                                     ~std::filesystem::perms::group_write);
 
   std::string hosts;
   for (const auto& [name, address] : options.hosts) hosts += address + " " + name + "\n";
@@ -77,36 +79,41 @@ SquidProxy::SquidProxy(const SquidOptions& options) {
     if (!openssl) throw std::runtime_error(openssl.error());
     const std::string hash = trimmed(output_of(*openssl, {"passwd", "-apr1", options.password}));
     write_file(folder_ / "passwords", options.user + ":" + hash + "\n");
-    login = "auth_param basic program " + (HELPERS / "basic_ncsa_auth").string() + " " + (folder_ / "passwords").string() +
-            "\nauth_param basic children 1\nauth_param basic realm test\n";
+    login = "auth_param basic program " + (HELPERS / "basic_ncsa_auth").string() + " " +
+            (folder_ / "passwords").string() + "\nauth_param basic children 1\nauth_param basic realm test\n";
   } else if (options.login == SquidLogin::Digest) {
     write_file(folder_ / "passwords", options.user + ":" + options.password + "\n");
-    login = "auth_param digest program " + (HELPERS / "digest_file_auth").string() + " " + (folder_ / "passwords").string() +
-            "\nauth_param digest children 1\nauth_param digest realm test\n";
+    login = "auth_param digest program " + (HELPERS / "digest_file_auth").string() + " " +
+            (folder_ / "passwords").string() + "\nauth_param digest children 1\nauth_param digest realm test\n";
   }
-  const std::string access = options.login == SquidLogin::None ? "http_access allow all\n"
-                                                              : "acl users proxy_auth REQUIRED\nhttp_access allow users\nhttp_access deny all\n";
+  const std::string access = options.login == SquidLogin::None
+                                 ? "http_access allow all\n"
+                                 : "acl users proxy_auth REQUIRED\nhttp_access allow users\nhttp_access deny all\n";
 
   // Squid takes no port 0: a port bound once and let go is free unless something takes it
   // meanwhile, which squid then says.
   port_ = refused_port();
-  write_file(folder_ / "squid.conf",
-             "http_port 127.0.0.1:" + std::to_string(port_) + "\n" +
-                 "pid_filename none\n"
-                 "cache_log /dev/null\n"
-                 "access_log none\n"
-                 "cache deny all\n"
-                 "cache_mem 1 MB\n"
-                 "shutdown_lifetime 0 seconds\n"
-                 "pinger_enable off\n"
-                 "digest_generation off\n"
-                 "hosts_file " + (folder_ / "hosts").string() + "\n" +
-                 // Names outside the hosts file find no server: nothing leaves the machine.
-                 "dns_nameservers 127.0.0.1\n" +
-                 (as_root ? "cache_effective_user nobody\n" : "") + login + access);
+  write_file(folder_ / "squid.conf", "http_port 127.0.0.1:" + std::to_string(port_) + "\n" +
+                                         "pid_filename none\n"
+                                         "cache_log /dev/null\n"
+                                         "access_log none\n"
+                                         "cache deny all\n"
+                                         "cache_mem 1 MB\n"
+                                         "shutdown_lifetime 0 seconds\n"
+                                         "pinger_enable off\n"
+                                         "digest_generation off\n"
+                                         "hosts_file " +
+                                         (folder_ / "hosts").string() + "\n" +
+                                         // Names outside the hosts file find no server: nothing leaves the machine.
+                                         "dns_nameservers 127.0.0.1\n" +
+                                         (as_root ? "cache_effective_user nobody\n" : "") + login + access);
   for (const char* file : {"hosts", "passwords", "squid.conf"}) {
     std::error_code ignored;
-    if (as_root) std::filesystem::permissions(folder_ / file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read | std::filesystem::perms::others_read, ignored);
+    if (as_root)
+      std::filesystem::permissions(folder_ / file,
+                                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                       std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                                   ignored);
   }
 
   int pipe_ends[2];

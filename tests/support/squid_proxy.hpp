@@ -50,7 +50,7 @@ class SquidProxy {
  private:
   TempDir folder_;
   pid_t pid_ = -1;
-  int output_ = -1;  // squid's standard output and error
+  int output_ = -1;    // squid's standard output and error
   std::thread drain_;  // reads that output after the start, so squid never waits to write it
   std::mutex mutex_;
   std::string said_;

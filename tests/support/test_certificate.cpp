@@ -25,10 +25,10 @@ std::expected<TestCertificate, std::string> make_test_certificate(const std::fil
   const auto openssl = openssl_command();
   if (!openssl) return std::unexpected(openssl.error());
   const TestCertificate made{folder / "server.crt", folder / "server.key"};
-  ChildProcess child(*openssl, {.arguments = {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                              "-nodes", "-days", "2", "-subj", "/CN=" + host, "-addext",
-                                              "subjectAltName=DNS:" + host + ",IP:127.0.0.1", "-keyout",
-                                              made.key.string(), "-out", made.certificate.string()},
+  ChildProcess child(*openssl, {.arguments = {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                              "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
+                                              "/CN=" + host, "-addext", "subjectAltName=DNS:" + host + ",IP:127.0.0.1",
+                                              "-keyout", made.key.string(), "-out", made.certificate.string()},
                                 .output_file = folder / "openssl.log",
                                 .error_file = folder / "openssl.log"});
   if (const int status = child.wait(); status != 0) {
