@@ -131,8 +131,8 @@ std::optional<std::string> LookupOnce::find(const std::string& key, std::chrono:
           }
           promise->set_value(std::move(found));
         }).detach();
-      } catch (const std::system_error&) {
-        promise->set_value(std::nullopt);
+      } catch (...) {
+        promise->set_value(std::nullopt);  // no thread: found nothing
       }
     }
   }

@@ -274,14 +274,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, AllowedUrl,
                                            UrlCase{"http://127.0.0.1 /", false}));
 
 // A stand-in proxy on 127.0.0.1: it records every request it gets (method and target, as a
-// proxy sees them) and refuses it.
+// proxy sees them, and any login offered) and refuses it, by default as forbidden.
 class RecordingProxy {
  public:
-  RecordingProxy() {
-    proxy_.server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+  explicit RecordingProxy(int status = 403, std::vector<std::string> login_methods = {}) {
+    proxy_.server.set_pre_routing_handler([this, status, login_methods](const httplib::Request& req,
+                                                                         httplib::Response& res) {
       std::lock_guard lock(mutex_);
       seen_.push_back(req.method + " " + req.target);
-      res.status = 403;
+      logins_.push_back(req.get_header_value("Proxy-Authorization"));
+      res.status = status;
+      for (const auto& method : login_methods) res.headers.emplace("Proxy-Authenticate", method);
       return httplib::Server::HandlerResponse::Handled;
     });
   }
@@ -290,11 +293,16 @@ class RecordingProxy {
     std::lock_guard lock(mutex_);
     return seen_;
   }
+  std::vector<std::string> logins() {
+    std::lock_guard lock(mutex_);
+    return logins_;
+  }
 
  private:
   LocalHttpServer proxy_;
   std::mutex mutex_;
   std::vector<std::string> seen_;
+  std::vector<std::string> logins_;  // the Proxy-Authorization of each request, empty when none
 };
 
 // Every variable by which libcurl would pick a proxy names `proxy`; none exempts a host.
@@ -318,6 +326,24 @@ TEST(Http, OtherHostsGoThroughTheProxyTheEnvironmentNames) {
   ASSERT_FALSE(reply);  // the stand-in refuses the tunnel
   EXPECT_EQ(reply.error().kind, HttpFailure::NoReply);
   EXPECT_EQ(proxy.seen(), std::vector<std::string>{"CONNECT updates.brightpass.invalid:443"});
+}
+
+// A proxy that asks who the app is, and accepts nobody: the request ends as one without a reply
+// as soon as the proxy has refused it, and no password ever travels readable (Basic) to it.
+// Linux has no credentials to offer here; Windows offers the signed-in user's by Negotiate or
+// NTLM as far as the system can.
+TEST(Http, ProxyThatRefusesEveryLoginEndsTheRequest) {
+  RecordingProxy proxy(407, {"Negotiate", "NTLM", "Basic realm=\"school\""});
+  testing::ScopedEnvironment environment;
+  name_proxy_everywhere(environment, proxy.url());
+
+  auto reply = http_request({.url = "https://updates.brightpass.invalid/brightpassapp/currentversion"});
+
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, HttpFailure::NoReply);
+  EXPECT_NE(reply.error().message, "operation timed out");
+  ASSERT_FALSE(proxy.seen().empty());
+  for (const auto& login : proxy.logins()) EXPECT_FALSE(login.starts_with("Basic")) << login;
 }
 
 class LoopbackHost : public ::testing::TestWithParam<const char*> {};
