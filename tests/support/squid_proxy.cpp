@@ -102,6 +102,7 @@ SquidProxy::SquidProxy(const SquidOptions& options) {
                                          "shutdown_lifetime 0 seconds\n"
                                          "pinger_enable off\n"
                                          "digest_generation off\n"
+                 "netdb_filename none\n"
                                          "hosts_file " +
                                          (folder_ / "hosts").string() + "\n" +
                                          // Names outside the hosts file find no server: nothing leaves the machine.
@@ -143,9 +144,7 @@ SquidProxy::SquidProxy(const SquidOptions& options) {
     const ssize_t n = ::read(output_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-      pid_ = -1;
+      stop();
       throw std::runtime_error("squid did not start:\n" + said);
     }
     said.append(buffer, static_cast<std::size_t>(n));
@@ -154,7 +153,10 @@ SquidProxy::SquidProxy(const SquidOptions& options) {
   // Squid says so as it hands the socket to its acceptor, which listens a moment later.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!accepts_connections(port_)) {
-    if (std::chrono::steady_clock::now() > give_up) throw std::runtime_error("squid never listened:\n" + said_);
+    if (std::chrono::steady_clock::now() > give_up) {
+      stop();
+      throw std::runtime_error("squid never listened:\n" + said_);
+    }
     std::this_thread::yield();
   }
   drain_ = std::thread([this] {
@@ -174,7 +176,9 @@ std::string SquidProxy::output() {
   return said_;
 }
 
-SquidProxy::~SquidProxy() {
+SquidProxy::~SquidProxy() { stop(); }
+
+void SquidProxy::stop() {
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     int status = 0;
@@ -184,6 +188,8 @@ SquidProxy::~SquidProxy() {
   // The output ends when squid and its helpers, which stop with it, have all closed it.
   if (drain_.joinable()) drain_.join();
   if (output_ >= 0) ::close(output_);
+  pid_ = -1;
+  output_ = -1;
 }
 
 }  // namespace brightpass::testing

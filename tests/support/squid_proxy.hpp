@@ -48,6 +48,8 @@ class SquidProxy {
   std::string output();
 
  private:
+  void stop();
+
   TempDir folder_;
   pid_t pid_ = -1;
   int output_ = -1;    // squid's standard output and error
