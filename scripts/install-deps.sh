@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev libfontconfig-dev fonts-dejavu-core
   libserialport-dev libudev-dev libcurl4-openssl-dev nlohmann-json3-dev libsodium-dev libboost-stacktrace-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  squid openssl
   xvfb xauth
   "$@"
 )

@@ -97,13 +97,6 @@ bool is_loopback_dotted_quad(std::string_view host) {
   return true;
 }
 
-// 127.0.0.0/8, [::1] or localhost, as libcurl reads the host. Any other name would go to name
-// resolution (hosts file, DNS, search domains), which may lead off the machine.
-bool is_loopback_host(std::string_view host) {
-  const std::string lower = ascii_lower(host);
-  return lower == "localhost" || lower == "[::1]" || is_loopback_dotted_quad(lower);
-}
-
 bool is_allowed(const CurlLibrary& api, const Url& url) {
   const auto scheme = part_of(api, url, CURLUPART_SCHEME);
   const auto host = part_of(api, url, CURLUPART_HOST);
@@ -112,7 +105,17 @@ bool is_allowed(const CurlLibrary& api, const Url& url) {
   return *scheme == "http" && is_loopback_host(*host);
 }
 
+std::optional<std::string> scheme_of(const CurlLibrary& api, std::string_view text) {
+  const auto parsed = parse_url(api, text);
+  return parsed ? part_of(api, *parsed, CURLUPART_SCHEME) : std::nullopt;
+}
+
 }  // namespace
+
+bool is_loopback_host(std::string_view host) {
+  const std::string lower = ascii_lower(host);
+  return lower == "localhost" || lower == "[::1]" || is_loopback_dotted_quad(lower);
+}
 
 void ReplyHeaders::read_line(std::string_view line) {
   if (line == "\r\n" || line == "\n") {
@@ -139,6 +142,12 @@ bool is_allowed_url(std::string_view url) {
   if (!api.load_error.empty()) return false;
   const auto parsed = parse_url(api, url);
   return parsed && is_allowed(api, *parsed);
+}
+
+bool is_allowed_redirect(std::string_view from, std::string_view to) {
+  const CurlLibrary& api = curl_library();
+  if (!is_allowed_url(to)) return false;
+  return !(scheme_of(api, from) == "https" && scheme_of(api, to) == "http");
 }
 
 std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) {
@@ -176,11 +185,32 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
 #ifdef _WIN32
     api.easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
-    // Per hop: a redirect may lead to an address the system reaches differently. An empty
-    // proxy means a direct connection; without a system setting libcurl reads the environment.
-    const std::optional<std::string> proxy = system_proxy_for(url);
-    if (proxy) api.easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
-    const auto left = request.timeout - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    // Per hop: a redirect may lead to an address the system reaches differently. This machine
+    // is always reached directly: an empty proxy is libcurl's word for that, whatever the
+    // environment says, so nothing addressed here (a ticket's credentials included) passes
+    // through a proxy. Elsewhere, without a system setting libcurl reads the environment. The
+    // look-up counts within the request's own time.
+    const auto host = part_of(api, *parsed, CURLUPART_HOST);
+    const auto time_left = [&] {
+      return request.timeout - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    };
+    if (host && is_loopback_host(*host)) {
+      api.easy_setopt(h, CURLOPT_PROXY, "");
+    } else if (const std::optional<std::string> proxy = system_proxy_for(url, time_left()); proxy) {
+      api.easy_setopt(h, CURLOPT_PROXY, proxy->c_str());
+    }
+    switch (proxy_login()) {
+      case ProxyLogin::FromProxyAddress:
+        api.easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST | CURLAUTH_NTLM);
+        break;
+      case ProxyLogin::SignedInUser:
+        // ":" asks libcurl for the signed-in user's own credentials, through the system.
+        api.easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_NEGOTIATE | CURLAUTH_NTLM);
+        api.easy_setopt(h, CURLOPT_PROXYUSERPWD, ":");
+        break;
+    }
+    if (!request.ca_file.empty()) api.easy_setopt(h, CURLOPT_CAINFO, request.ca_file.c_str());
+    const auto left = time_left();
     if (left <= std::chrono::milliseconds::zero()) {
       return std::unexpected(HttpError{HttpFailure::NoReply, "operation timed out"});
     }
@@ -218,6 +248,11 @@ std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request) 
       char* location = nullptr;
       api.easy_getinfo(h, CURLINFO_REDIRECT_URL, &location);
       if (location) {
+        if (!is_allowed_redirect(url, location)) {
+          return std::unexpected(HttpError{HttpFailure::NoReply, is_allowed_url(location)
+                                                                     ? "refused to follow a redirect from HTTPS to HTTP"
+                                                                     : "refused to connect to a non-HTTPS address"});
+        }
         url = location;
         continue;
       }

@@ -1,8 +1,10 @@
 // Blocking HTTP over libcurl: one new client per request, TLS verification always on, plain
 // http:// only to loopback addresses (tests, local mirrors). GET requests follow redirects under
-// the same rule, within the same time limits, and send their headers only to the first address;
-// other methods never follow one, so credentials in headers go nowhere but where they were
-// addressed. Used by the update check, the update download and crash tickets.
+// the same rule, never from https:// down to http://, within the same time limits, and send
+// their headers only to the first address; other methods never follow one, so credentials in
+// headers go nowhere but where they were addressed. A loopback address is always reached
+// directly; any other goes through the proxy the system names (system_proxy.hpp), which may ask
+// who the app is. Used by the update check, the update download and crash tickets.
 // Threads: any thread.
 #pragma once
 
@@ -25,6 +27,9 @@ struct HttpRequest {
   std::chrono::milliseconds timeout = std::chrono::seconds(30);
   // A larger body fails as a body-read failure; 0 means no limit.
   std::size_t max_body_bytes = 0;
+  // The certificate authorities trusted for TLS: empty for the system's own; otherwise a PEM
+  // file whose authorities are trusted instead (tests that run their own TLS server).
+  std::string ca_file;
 };
 
 struct HttpResponse {
@@ -55,8 +60,17 @@ struct ReplyHeaders {
   void read_line(std::string_view line);
 };
 
+// Whether the host, as libcurl writes it, is this machine: an IPv4 address in 127.0.0.0/8 as a
+// dotted quad, [::1] or localhost (in any case). Any other name would go to name resolution
+// (hosts file, DNS, search domains), which may lead off the machine.
+bool is_loopback_host(std::string_view host);
+
 // Whether the address may be requested: https://, or http:// to a loopback host.
 bool is_allowed_url(std::string_view url);
+
+// Whether a redirect from `from` may be followed to `to`: `to` is allowed, and a redirect never
+// leads from https:// down to http://, loopback or not.
+bool is_allowed_redirect(std::string_view from, std::string_view to);
 
 std::expected<HttpResponse, HttpError> http_request(const HttpRequest& request);
 

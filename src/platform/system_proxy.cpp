@@ -1,9 +1,12 @@
 #include "platform/system_proxy.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/ascii.hpp"
+#include "platform/http.hpp"
 
 namespace brightpass {
 
@@ -12,6 +15,7 @@ namespace {
 struct Address {
   std::string scheme;
   std::string host;
+  std::string port;  // empty when the address names none
 };
 
 Address address_of(std::string_view url) {
@@ -22,11 +26,9 @@ Address address_of(std::string_view url) {
   auto rest = url.substr(separator + 3);
   rest = rest.substr(0, rest.find_first_of("/?#"));
   if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
-  if (rest.starts_with('[')) {
-    address.host = ascii_lower(rest.substr(0, rest.find(']') + 1));
-  } else {
-    address.host = ascii_lower(rest.substr(0, rest.find(':')));
-  }
+  const auto host_end = rest.starts_with('[') ? rest.find(']') + 1 : rest.find(':');
+  address.host = ascii_lower(rest.substr(0, host_end));
+  if (host_end < rest.size() && rest[host_end] == ':') address.port = std::string(rest.substr(host_end + 1));
   return address;
 }
 
@@ -41,33 +43,29 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
   return parts;
 }
 
-// '*' stands for any run of characters; letters match in either case.
-bool matches(std::string_view pattern, std::string_view text) {
-  if (pattern.empty()) return text.empty();
-  if (pattern.front() == '*') {
-    for (std::size_t skip = 0; skip <= text.size(); ++skip) {
-      if (matches(pattern.substr(1), text.substr(skip))) return true;
-    }
-    return false;
-  }
-  return !text.empty() && ascii_lower(pattern.substr(0, 1)) == ascii_lower(text.substr(0, 1)) &&
-         matches(pattern.substr(1), text.substr(1));
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
-bool is_loopback(const std::string& host) {
-  return host == "localhost" || host == "[::1]" || host.starts_with("127.");
+// Where `piece` first occurs in `text`, letters in either case.
+std::size_t find_ignoring_case(std::string_view text, std::string_view piece) {
+  const auto found = std::search(text.begin(), text.end(), piece.begin(), piece.end(),
+                                 [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  return found == text.end() && !piece.empty() ? std::string_view::npos
+                                               : static_cast<std::size_t>(found - text.begin());
 }
 
 bool bypassed(const Address& address, std::string_view bypass_list) {
   const auto entries = split(bypass_list, "; ,\t\r\n");
   const bool loopback_too = std::find(entries.begin(), entries.end(), "<-loopback>") != entries.end();
-  if (!loopback_too && is_loopback(address.host)) return true;
+  if (!loopback_too && is_loopback_host(address.host)) return true;
   for (const auto entry : entries) {
     if (entry == "<local>") {
       if (address.host.find_first_of(".:") == std::string::npos) return true;
     } else if (entry.find("://") != std::string_view::npos) {
-      if (matches(entry, address.scheme + "://" + address.host)) return true;
-    } else if (matches(entry, address.host)) {
+      if (matches_bypass_pattern(entry, address.scheme + "://" + address.host)) return true;
+    } else if (matches_bypass_pattern(entry, address.host)) {
       return true;
     }
   }
@@ -80,6 +78,68 @@ std::string with_scheme(std::string_view proxy, std::string_view default_scheme)
 }
 
 }  // namespace
+
+bool matches_bypass_pattern(std::string_view pattern, std::string_view text) {
+  const auto first_star = pattern.find('*');
+  if (first_star == std::string_view::npos) return same_ignoring_case(pattern, text);
+  // The piece before the first '*' must begin the text and the one after the last must end it.
+  // The pieces between are looked for from left to right, each where it first occurs: an earlier
+  // place never leaves less room for the pieces after it, so no place is ever tried twice.
+  const auto last_star = pattern.rfind('*');
+  const auto head = pattern.substr(0, first_star);
+  const auto tail = pattern.substr(last_star + 1);
+  if (text.size() < head.size() + tail.size() || !same_ignoring_case(head, text.substr(0, head.size())) ||
+      !same_ignoring_case(tail, text.substr(text.size() - tail.size()))) {
+    return false;
+  }
+  auto rest = text.substr(head.size(), text.size() - head.size() - tail.size());
+  for (const auto piece : split(pattern.substr(first_star, last_star - first_star), "*")) {
+    const auto at = find_ignoring_case(rest, piece);
+    if (at == std::string_view::npos) return false;
+    rest.remove_prefix(at + piece.size());
+  }
+  return true;
+}
+
+std::string lookup_address(std::string_view url) {
+  const Address address = address_of(url);
+  if (address.scheme.empty() || address.host.empty()) return {};
+  std::string port = address.port;
+  if (port.empty()) port = address.scheme == "https" ? "443" : address.scheme == "http" ? "80" : "";
+  return address.scheme + "://" + address.host + (port.empty() ? "" : ":" + port) + "/";
+}
+
+std::optional<std::string> LookupOnce::find(const std::string& key, std::chrono::milliseconds wait, LookUp look_up) {
+  std::shared_future<std::optional<std::string>> result;
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto known = results_.find(key); known != results_.end()) {
+      result = known->second;
+    } else {
+      auto promise = std::make_shared<std::promise<std::optional<std::string>>>();
+      result = promise->get_future().share();
+      results_.emplace(key, result);
+      try {
+        // Nobody waits for the thread: a caller whose time runs out goes on without the result,
+        // which stays for the next caller.
+        std::thread([promise, look_up = std::move(look_up)] {
+          std::optional<std::string> found;
+          try {
+            found = look_up();
+          } catch (...) {
+            found.reset();
+          }
+          promise->set_value(std::move(found));
+        }).detach();
+      } catch (...) {
+        promise->set_value(std::nullopt);  // no thread: found nothing
+      }
+    }
+  }
+  if (result.wait_for(std::max(wait, std::chrono::milliseconds::zero())) != std::future_status::ready)
+    return std::nullopt;
+  return result.get();
+}
 
 std::string proxy_from_setting(std::string_view url, std::string_view proxy_list, std::string_view bypass_list) {
   const Address address = address_of(url);

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "local_http_server.hpp"
+#include "local_tls_server.hpp"
 #include "scoped_environment.hpp"
+#include "temp_dir.hpp"
 
 namespace brightpass {
 namespace {
@@ -269,30 +273,174 @@ INSTANTIATE_TEST_SUITE_P(Cases, AllowedUrl,
                                            UrlCase{"http://127.0.0.1:99999/", false},
                                            UrlCase{"http://127.0.0.1 /", false}));
 
-// The proxy the environment names carries the request: a real proxy on 127.0.0.1 sees it in
-// the absolute form a proxy gets and answers it, while nothing listens at the address itself.
-TEST(Http, RequestGoesThroughTheProxyTheEnvironmentNames) {
-  LocalHttpServer proxy;
-  std::mutex mutex;
-  std::vector<std::string> seen;
-  proxy.server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(mutex);
-    seen.push_back(req.target);
-    res.set_content("1.4.6", "text/plain");
-  });
-  testing::ScopedEnvironment environment;
-  environment.set("http_proxy", proxy.base_url());
+// A stand-in proxy on 127.0.0.1: it records every request it gets (method and target, as a
+// proxy sees them, and any login offered) and refuses it, by default as forbidden.
+class RecordingProxy {
+ public:
+  explicit RecordingProxy(int status = 403, std::vector<std::string> login_methods = {}) {
+    proxy_.server.set_pre_routing_handler([this, status, login_methods](const httplib::Request& req,
+                                                                         httplib::Response& res) {
+      std::lock_guard lock(mutex_);
+      seen_.push_back(req.method + " " + req.target);
+      logins_.push_back(req.get_header_value("Proxy-Authorization"));
+      res.status = status;
+      for (const auto& method : login_methods) res.headers.emplace("Proxy-Authenticate", method);
+      return httplib::Server::HandlerResponse::Handled;
+    });
+  }
+  std::string url() const { return proxy_.base_url(); }
+  std::vector<std::string> seen() {
+    std::lock_guard lock(mutex_);
+    return seen_;
+  }
+  std::vector<std::string> logins() {
+    std::lock_guard lock(mutex_);
+    return logins_;
+  }
+
+ private:
+  LocalHttpServer proxy_;
+  std::mutex mutex_;
+  std::vector<std::string> seen_;
+  std::vector<std::string> logins_;  // the Proxy-Authorization of each request, empty when none
+};
+
+// Every variable by which libcurl would pick a proxy names `proxy`; none exempts a host.
+void name_proxy_everywhere(testing::ScopedEnvironment& environment, const std::string& proxy) {
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    environment.set(name, proxy);
+  }
   environment.set("no_proxy", std::nullopt);
   environment.set("NO_PROXY", std::nullopt);
-  const std::string url =
-      "http://127.0.0.1:" + std::to_string(testing::refused_port()) + "/brightpassapp/currentversion";
+}
 
-  auto reply = http_request({.url = url});
+// The environment's proxy carries requests to other hosts: the proxy is asked for a tunnel to
+// the host, which is never looked up here.
+TEST(Http, OtherHostsGoThroughTheProxyTheEnvironmentNames) {
+  RecordingProxy proxy;
+  testing::ScopedEnvironment environment;
+  name_proxy_everywhere(environment, proxy.url());
+
+  auto reply = http_request({.url = "https://updates.brightpass.invalid/brightpassapp/currentversion"});
+
+  ASSERT_FALSE(reply);  // the stand-in refuses the tunnel
+  EXPECT_EQ(reply.error().kind, HttpFailure::NoReply);
+  EXPECT_EQ(proxy.seen(), std::vector<std::string>{"CONNECT updates.brightpass.invalid:443"});
+}
+
+// A proxy that asks who the app is, and accepts nobody: the request ends as one without a reply
+// as soon as the proxy has refused it, and no password ever travels readable (Basic) to it.
+// Linux has no credentials to offer here; Windows offers the signed-in user's by Negotiate or
+// NTLM as far as the system can.
+TEST(Http, ProxyThatRefusesEveryLoginEndsTheRequest) {
+  RecordingProxy proxy(407, {"Negotiate", "NTLM", "Basic realm=\"school\""});
+  testing::ScopedEnvironment environment;
+  name_proxy_everywhere(environment, proxy.url());
+
+  auto reply = http_request({.url = "https://updates.brightpass.invalid/brightpassapp/currentversion"});
+
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error().kind, HttpFailure::NoReply);
+  EXPECT_NE(reply.error().message, "operation timed out");
+  ASSERT_FALSE(proxy.seen().empty());
+  for (const auto& login : proxy.logins()) EXPECT_FALSE(login.starts_with("Basic")) << login;
+}
+
+class LoopbackHost : public ::testing::TestWithParam<const char*> {};
+
+// A ticket to a loopback address reaches it directly: the proxy the environment names gets
+// nothing, least of all the ticketing credentials.
+TEST_P(LoopbackHost, IsReachedDirectlyWhateverTheEnvironmentSays) {
+  RecordingProxy proxy;
+  LocalHttpServer ticketing;
+  std::mutex mutex;
+  std::vector<std::string> secrets;
+  ticketing.server.Post("/Tickets", [&](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(mutex);
+    secrets.push_back(req.get_header_value("Secret"));
+    res.set_content(R"({"itemId":7})", "application/json");
+  });
+  testing::ScopedEnvironment environment;
+  name_proxy_everywhere(environment, proxy.url());
+
+  auto reply = http_request({.method = "POST",
+                             .url = "http://"s + GetParam() + ":" + std::to_string(ticketing.port()) + "/Tickets",
+                             .headers = {{"content-type", "application/json"},
+                                         {"UserName", "api@example.com"},
+                                         {"Secret", "s3cret"},
+                                         {"ApiIntegrationCode", "CODE"}},
+                             .body = "{}"});
 
   ASSERT_TRUE(reply) << reply.error().message;
-  EXPECT_EQ(reply->body, "1.4.6");
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(proxy.seen(), std::vector<std::string>{});
   std::lock_guard lock(mutex);
-  EXPECT_EQ(seen, std::vector<std::string>{url});
+  EXPECT_EQ(secrets, std::vector<std::string>{"s3cret"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, LoopbackHost, ::testing::Values("127.0.0.1", "localhost", "127.1"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::ranges::replace(name, '.', '_');
+                           return name;
+                         });
+
+struct RedirectCase {
+  const char* from;
+  const char* to;
+  bool allowed;
+  friend void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.from << " -> " << c.to; }
+};
+
+class AllowedRedirect : public ::testing::TestWithParam<RedirectCase> {};
+
+TEST_P(AllowedRedirect, NeverFromHttpsDownToHttp) {
+  EXPECT_EQ(is_allowed_redirect(GetParam().from, GetParam().to), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AllowedRedirect,
+    ::testing::Values(RedirectCase{"https://updates.example.com/a", "https://cdn.example.com/b", true},
+                      RedirectCase{"http://127.0.0.1:80/a", "https://cdn.example.com/b", true},
+                      RedirectCase{"http://127.0.0.1:80/a", "http://localhost:81/b", true},
+                      RedirectCase{"https://updates.example.com/a", "http://127.0.0.1:8080/b", false},
+                      RedirectCase{"https://127.0.0.1/a", "http://127.0.0.1/b", false},
+                      RedirectCase{"HTTPS://updates.example.com/a", "HTTP://localhost/b", false},
+                      RedirectCase{"http://127.0.0.1/a", "http://example.com/b", false}));
+
+// Through a real TLS server: the redirect down to plain HTTP is refused and its target gets
+// nothing, while one that stays on HTTPS is followed.
+TEST(Http, RedirectFromHttpsToHttpIsRefused) {
+  if (!testing::HAS_LOCAL_TLS_SERVER) GTEST_SKIP() << "this build's cpp-httplib has no TLS server";
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+  testing::TempDir folder;
+  const auto certificate = testing::make_test_certificate(folder.path(), "updates.brightpass.test");
+  if (!certificate) GTEST_SKIP() << certificate.error();
+  LocalHttpServer plain;
+  std::atomic<int> plain_hits = 0;
+  plain.server.Get("/new", [&](const httplib::Request&, httplib::Response& res) {
+    ++plain_hits;
+    res.set_content("1.4.6", "text/plain");
+  });
+  testing::LocalTlsServer secure(*certificate);
+  secure.server.Get(
+      "/down", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain.base_url() + "/new"); });
+  secure.server.Get("/across", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect(secure.base_url() + "/new");
+  });
+  secure.server.Get("/new",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("1.4.7", "text/plain"); });
+  const std::string ca_file = certificate->certificate.string();
+
+  const auto across = http_request({.url = secure.base_url() + "/across", .ca_file = ca_file});
+  ASSERT_TRUE(across) << across.error().message;
+  EXPECT_EQ(across->body, "1.4.7");
+
+  const auto down = http_request({.url = secure.base_url() + "/down", .ca_file = ca_file});
+  ASSERT_FALSE(down);
+  EXPECT_EQ(down.error().message, "refused to follow a redirect from HTTPS to HTTP");
+  EXPECT_EQ(plain_hits, 0);
+#endif
 }
 
 }  // namespace
