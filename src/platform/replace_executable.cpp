@@ -9,6 +9,7 @@
 #endif
 #include <windows.h>
 
+#include "platform/process_end.hpp"
 #include "platform/windows_error_text.hpp"
 #else
 #include <fcntl.h>
@@ -57,7 +58,8 @@ std::expected<void, std::string> write_new_file(const std::filesystem::path& fil
 }  // namespace
 
 std::expected<void, std::string> replace_executable(const std::filesystem::path& executable,
-                                                    std::string_view new_executable) {
+                                                    std::string_view new_executable,
+                                                    const std::function<void()>& between_moves) {
   // MoveFileExW moves a directory as readily as a file: whatever stands at the path must be a
   // file, as the rename over it on Linux requires.
   const DWORD attributes = GetFileAttributesW(executable.c_str());
@@ -71,6 +73,10 @@ std::expected<void, std::string> replace_executable(const std::filesystem::path&
   std::filesystem::path incoming = executable;
   incoming += L".new";
   if (auto written = write_new_file(incoming, new_executable); !written) return written;
+
+  // From the first move until the second one or its undoing, no file stands at the executable's
+  // path: closing the window then must not end the process before the swap is whole.
+  const ProcessEndHold hold;
 
   // The old build of an earlier update may still lie aside, or still run (then it cannot be
   // deleted and a further name is taken).
@@ -92,6 +98,7 @@ std::expected<void, std::string> replace_executable(const std::filesystem::path&
     return system_error_text(error);
   }
 
+  if (between_moves) between_moves();
   if (!MoveFileExW(incoming.c_str(), executable.c_str(), MOVEFILE_WRITE_THROUGH)) {
     error = GetLastError();
     MoveFileExW(aside.c_str(), executable.c_str(), MOVEFILE_WRITE_THROUGH);
@@ -114,7 +121,8 @@ std::unexpected<std::string> system_error_text(int code) {
 }  // namespace
 
 std::expected<void, std::string> replace_executable(const std::filesystem::path& executable,
-                                                    std::string_view new_executable) {
+                                                    std::string_view new_executable,
+                                                    const std::function<void()>&) {
   // The file itself is replaced, not a symbolic link that leads to it.
   std::error_code error;
   const std::filesystem::path target = std::filesystem::canonical(executable, error);
