@@ -8,8 +8,9 @@
 
 namespace brightpass {
 
-// While one exists, end_process waits. Holds may overlap and nest. One asked for once the end has
-// begun is never granted: its thread waits until the process has ended.
+// While one exists, end_process waits. Holds of different threads may overlap; a thread takes
+// one at a time. One asked for once the end has begun is never granted: its thread waits until
+// the process has ended.
 class ProcessEndHold {
  public:
   ProcessEndHold();
