@@ -127,6 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                   auto replaced = replace_executable(dir / INVALID_FILE_NAME, "new");
                   return replaced ? std::string("replaced") : replaced.error();
                 }},
+        Failure{"SerialPort", INVALID_NAME,
+                [](const std::filesystem::path&) {
+                  auto opened = LibserialportOpener().open(INVALID_FILE_NAME);
+                  return opened ? std::string("opened") : opened.error();
+                }},
         Failure{"SystemErrorCode", INVALID_NAME,
                 [](const std::filesystem::path&) {
                   return error_code_text(std::error_code(static_cast<int>(INVALID_NAME), std::system_category()));
