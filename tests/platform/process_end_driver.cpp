@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
       say("holding");
       in_the_step.set_value();
       wait_for_process_end();
-      std::ofstream(file) << "finished\n";
+      std::ofstream(file, std::ios::binary) << "finished\n";
     });
   } else if (mode == "swap" && argc >= 4) {
     const std::filesystem::path executable = argv[2];

@@ -56,7 +56,7 @@ TEST(ProcessEnd, WaitsForAHeldStepToFinish) {
   const Ended ended = run_driver(dir.path(), {"hold", finished.string()});
 
   EXPECT_EQ(ended.exit_status, 0) << ended.out;
-  EXPECT_THAT(ended.out, HasSubstr("holding\n"));
+  EXPECT_THAT(ended.out, HasSubstr("holding"));
   EXPECT_EQ(read_file(finished), "finished\n");
 }
 
@@ -79,7 +79,7 @@ TEST(ProcessEnd, ClosingBetweenTheMovesOfAnUpdateLeavesTheNewExecutable) {
   const Ended ended = run_driver(dir.path(), {"swap", executable.string(), new_build.string()});
 
   EXPECT_EQ(ended.exit_status, 0) << ended.out;
-  EXPECT_THAT(ended.out, HasSubstr("between moves\n"));
+  EXPECT_THAT(ended.out, HasSubstr("between moves"));
   ASSERT_TRUE(fs::exists(executable)) << "left: " << ::testing::PrintToString(names_in(app_dir));
   EXPECT_EQ(read_file(executable), new_bytes);
   EXPECT_EQ(testing::output_of(executable), "2.0.0\n");
