@@ -19,6 +19,7 @@
 #include "pages/main_page/main_page_screen.hpp"
 #include "platform/current_executable.hpp"
 #include "platform/font_configuration.hpp"
+#include "platform/process_end.hpp"
 
 namespace {
 
@@ -87,7 +88,7 @@ int main(int, char** argv) {
   const int status = application.exec() == 0 ? 0 : 1;
 
   // Device workers and the update installer may still be running; they end with the process,
-  // without running static destructors under their feet.
-  std::fflush(nullptr);
-  std::_Exit(status);
+  // without running static destructors under their feet, but an executable swap under way is
+  // finished first (on Windows the executable is missing between its two moves).
+  end_process(status);
 }

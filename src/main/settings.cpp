@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/ascii.hpp"
+#include "platform/text_decoding.hpp"
 
 namespace brightpass {
 
@@ -23,8 +24,12 @@ std::optional<std::string>* field(Settings& settings, std::string_view key) {
 
 }  // namespace
 
-Settings parse_settings(std::string_view text) {
+Settings parse_settings(std::string_view bytes) {
   Settings settings;
+  // Notepad's "Unicode" and Windows PowerShell's `>` save UTF-16; read as bytes, every key of
+  // such a file would be missed and every feature silently off.
+  const std::string decoded = decode_file_text(bytes);
+  std::string_view text = decoded;
   // Windows editors may start a UTF-8 file with a byte-order mark; it is not part of the first key.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty()) {

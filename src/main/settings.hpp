@@ -27,11 +27,13 @@ struct Settings {
 
 inline constexpr std::string_view SETTINGS_FILE_NAME = "brightpass.ini";
 
+// The file's bytes are UTF-8 (a leading byte-order mark is passed over), or UTF-16 of either
+// byte order when they start with its byte-order mark, as Windows tools save "Unicode" text.
 // Flat `key = value` lines; blank lines, `#` and `;` comment lines and `[section]` lines are
 // passed over; a value may be put in double quotes to keep surrounding spaces. Empty values and
 // unknown keys are ignored. Values are taken literally: a secret may hold commas, semicolons and
 // any other punctuation.
-Settings parse_settings(std::string_view text);
+Settings parse_settings(std::string_view bytes);
 
 // Every setting unset when the file is missing or unreadable.
 Settings load_settings(const std::filesystem::path& file);

@@ -7,6 +7,7 @@
 #include "functions/self_updater/update_package.hpp"
 #include "functions/self_updater/update_service.hpp"
 #include "platform/download_file.hpp"
+#include "platform/error_code_text.hpp"
 #include "platform/http.hpp"
 #include "platform/replace_executable.hpp"
 
@@ -67,7 +68,7 @@ std::string run_update_installation(const UpdateInstallation& installation) {
 
   // 10
   if (!std::filesystem::remove(installation.download_file, error) || error) {
-    return update_failed("Failed to delete old file: " + (error ? error.message() : errno_text(ENOENT)));
+    return update_failed("Failed to delete old file: " + (error ? error_code_text(error) : errno_text(ENOENT)));
   }
 
   // 11

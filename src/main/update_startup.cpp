@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "functions/self_updater/update_package.hpp"
 #include "functions/self_updater/version_check.hpp"
 #include "main/detached_thread.hpp"
 #include "main/fault.hpp"
@@ -12,9 +13,11 @@ namespace brightpass {
 bool run_startup_update(const Settings& settings, const std::expected<std::filesystem::path, std::string>& executable,
                         const StatusSender& sender, const std::function<bool()>& offer,
                         std::chrono::milliseconds timeout) {
-  // Without a key no download could ever be installed: the feature is off, as for any other
-  // missing setting. A key that is there but damaged is reported when it is used.
+  // Without a usable key no download could ever be installed: the feature is off, as for any
+  // other missing setting. A damaged key would otherwise come to light only after the offer had
+  // been accepted and the whole update downloaded.
   if (!settings.update_base_url || !settings.update_public_key) return false;
+  if (!decode_update_public_key(*settings.update_public_key)) return false;
   const auto newer = check_for_update({.base_url = *settings.update_base_url, .timeout = timeout});
   if (!newer || !*newer) return false;  // a failed check is dropped without a word
   if (!offer()) return false;

@@ -15,9 +15,10 @@
 
 namespace brightpass {
 
-// Without update_base_url or update_public_key nothing is asked and nothing is offered. `offer` shows the question and returns true for Yes
-// (offer_update in the app). The installer gets its own clone of `sender`. Returns whether an
-// installation was started.
+// Without update_base_url, or without an update_public_key of the right form (base64 of a 32-byte
+// Ed25519 key, see decode_update_public_key), nothing is asked and nothing is offered. `offer`
+// shows the question and returns true for Yes (offer_update in the app). The installer gets its
+// own clone of `sender`. Returns whether an installation was started.
 bool run_startup_update(const Settings& settings, const std::expected<std::filesystem::path, std::string>& executable,
                         const StatusSender& sender, const std::function<bool()>& offer,
                         std::chrono::milliseconds timeout = std::chrono::seconds(30));

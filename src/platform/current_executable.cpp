@@ -3,7 +3,7 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/windows_error_text.hpp"
 #endif
 
 namespace brightpass {
@@ -13,7 +13,7 @@ std::expected<std::filesystem::path, std::string> current_executable_path() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return std::unexpected(std::system_category().message(static_cast<int>(GetLastError())));
+    if (length == 0) return std::unexpected(windows_error_text(GetLastError()));
     if (length < buffer.size()) {
       buffer.resize(length);
       return std::filesystem::path(buffer);

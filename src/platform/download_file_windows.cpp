@@ -10,17 +10,13 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/windows_error_text.hpp"
+
 namespace brightpass {
 
 namespace {
 
 std::string errno_text(int code) { return std::generic_category().message(code); }
-
-std::string windows_text(DWORD code) {
-  std::string text = std::system_category().message(static_cast<int>(code));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) text.pop_back();
-  return text;
-}
 
 // What Linux says when O_NOFOLLOW meets a link (the C runtime here has no text for ELOOP).
 constexpr std::string_view LINK_REFUSED = "Too many levels of symbolic links";
@@ -40,18 +36,18 @@ std::expected<DownloadFile, std::string> DownloadFile::create(const std::filesys
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
       return std::unexpected(errno_text(EISDIR));
     }
-    return std::unexpected(windows_text(error));
+    return std::unexpected(windows_error_text(error));
   }
   DownloadFile opened(reinterpret_cast<std::intptr_t>(file));
   FILE_ATTRIBUTE_TAG_INFO info{};
   if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &info, sizeof info)) {
-    return std::unexpected(windows_text(GetLastError()));
+    return std::unexpected(windows_error_text(GetLastError()));
   }
   if (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return std::unexpected(std::string(LINK_REFUSED));
   if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) || GetFileType(file) != FILE_TYPE_DISK) {
     return std::unexpected(std::string(NOT_A_REGULAR_FILE));
   }
-  if (!SetEndOfFile(file)) return std::unexpected(windows_text(GetLastError()));
+  if (!SetEndOfFile(file)) return std::unexpected(windows_error_text(GetLastError()));
   return opened;
 }
 
@@ -64,7 +60,7 @@ std::expected<void, std::string> DownloadFile::write_all(std::string_view bytes)
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
     if (!WriteFile(as_handle(handle_), bytes.data(), chunk, &written, nullptr)) {
-      return std::unexpected(windows_text(GetLastError()));
+      return std::unexpected(windows_error_text(GetLastError()));
     }
     if (written == 0) return std::unexpected(errno_text(EIO));
     bytes.remove_prefix(written);
@@ -74,7 +70,7 @@ std::expected<void, std::string> DownloadFile::write_all(std::string_view bytes)
 
 std::expected<void, std::string> DownloadFile::close() {
   if (handle_ == CLOSED) return {};
-  if (!CloseHandle(as_handle(std::exchange(handle_, CLOSED)))) return std::unexpected(windows_text(GetLastError()));
+  if (!CloseHandle(as_handle(std::exchange(handle_, CLOSED)))) return std::unexpected(windows_error_text(GetLastError()));
   return {};
 }
 

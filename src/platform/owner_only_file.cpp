@@ -10,6 +10,8 @@
 #endif
 #include <windows.h>
 #include <aclapi.h>
+
+#include "platform/windows_error_text.hpp"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,14 +24,6 @@ namespace brightpass {
 #ifdef _WIN32
 
 namespace {
-
-std::string windows_text(DWORD code) {
-  std::string text = std::system_category().message(static_cast<int>(code));
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
-    text.pop_back();
-  }
-  return text;
-}
 
 struct LocalFree_ {
   void operator()(void* memory) const { LocalFree(memory); }
@@ -59,7 +53,7 @@ std::expected<std::unique_ptr<BYTE[]>, DWORD> current_user_sid() {
 
 std::expected<void, std::string> create_owner_only_file(const std::filesystem::path& path, std::string_view bytes) {
   auto sid = current_user_sid();
-  if (!sid) return std::unexpected(windows_text(sid.error()));
+  if (!sid) return std::unexpected(windows_error_text(sid.error()));
 
   // One entry, for the current user; protected, so nothing is inherited from the folder.
   EXPLICIT_ACCESSW access{};
@@ -71,21 +65,21 @@ std::expected<void, std::string> create_owner_only_file(const std::filesystem::p
   access.Trustee.ptstrName = reinterpret_cast<LPWSTR>(sid->get());
   PACL raw_acl = nullptr;
   if (const DWORD error = SetEntriesInAclW(1, &access, nullptr, &raw_acl); error != ERROR_SUCCESS) {
-    return std::unexpected(windows_text(error));
+    return std::unexpected(windows_error_text(error));
   }
   const std::unique_ptr<ACL, LocalFree_> acl(raw_acl);
   SECURITY_DESCRIPTOR descriptor;
   if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
       !SetSecurityDescriptorDacl(&descriptor, TRUE, acl.get(), FALSE) ||
       !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
-    return std::unexpected(windows_text(GetLastError()));
+    return std::unexpected(windows_error_text(GetLastError()));
   }
   SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
 
   // CREATE_NEW fails on anything that exists at the path, a link included.
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::unexpected(windows_text(GetLastError()));
+  if (file == INVALID_HANDLE_VALUE) return std::unexpected(windows_error_text(GetLastError()));
   DWORD error = 0;
   while (!bytes.empty() && error == 0) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
@@ -100,7 +94,7 @@ std::expected<void, std::string> create_owner_only_file(const std::filesystem::p
   if (!CloseHandle(file) && error == 0) error = GetLastError();
   if (error != 0) {
     DeleteFileW(path.c_str());
-    return std::unexpected(windows_text(error));
+    return std::unexpected(windows_error_text(error));
   }
   return {};
 }

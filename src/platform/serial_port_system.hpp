@@ -1,7 +1,9 @@
-// What differs between systems in how a serial port is named and found, as libserialport reports
-// it.
+// What differs between systems in how a serial port is named and found, and in how its errors
+// read, as libserialport reports them.
 // Threads: any thread.
 #pragma once
+
+#include <string>
 
 struct sp_port;
 
@@ -15,5 +17,11 @@ bool names_no_device(int code);
 // device (which names a bootloader as such, while the board's own USB product string may not);
 // other systems show the USB product string.
 const char* usb_product_description(sp_port* port);
+
+// The system's text, as UTF-8, for the calling thread's last failure in libserialport; read it
+// right after the failing call. Windows: the text of sp_last_error_code() in the user's language
+// (the library's own text is in the ANSI code page, not UTF-8); elsewhere the library's text.
+// Empty when the system has none.
+std::string last_serial_error_text();
 
 }  // namespace brightpass

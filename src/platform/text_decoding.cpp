@@ -152,4 +152,9 @@ std::string decode_body_text(std::string_view body, std::string_view content_typ
   return decode_utf8(body);
 }
 
+std::string decode_file_text(std::string_view bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return decode_utf16_by_mark(bytes);
+  return std::string(bytes);
+}
+
 }  // namespace brightpass

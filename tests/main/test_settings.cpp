@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <string_view>
 
 #include "temp_dir.hpp"
 
@@ -40,6 +42,67 @@ TEST(Settings, MissingOrUnreadableFileLeavesEverySettingUnset) {
 
   std::ofstream(dir / "brightpass.ini") << "autotask_user_name = api@example.com\n";
   EXPECT_EQ(load_settings(dir / "brightpass.ini").autotask_user_name, "api@example.com");
+}
+
+// The same file as Windows tools save it. Notepad's "Unicode" and Windows PowerShell's `>` write
+// UTF-16 little-endian with a byte-order mark, "Unicode big endian" the other order.
+enum class Encoding { Utf8, Utf8WithMark, Utf16LittleEndian, Utf16BigEndian };
+
+struct SavedAs {
+  const char* name;
+  Encoding encoding;
+};
+
+void PrintTo(const SavedAs& c, std::ostream* os) { *os << c.name; }
+
+std::string saved_as(std::u16string_view text, Encoding encoding) {
+  std::string bytes;
+  if (encoding == Encoding::Utf8 || encoding == Encoding::Utf8WithMark) {
+    if (encoding == Encoding::Utf8WithMark) bytes = "\xEF\xBB\xBF";
+    for (const char16_t unit : text) bytes += static_cast<char>(unit);  // saved as UTF-8 here: ASCII only
+    return bytes;
+  }
+  const bool little = encoding == Encoding::Utf16LittleEndian;
+  bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += little ? low : high;
+    bytes += little ? high : low;
+  }
+  return bytes;
+}
+
+class SettingsFileEncoding : public ::testing::TestWithParam<SavedAs> {};
+
+TEST_P(SettingsFileEncoding, EverySettingIsReadWhateverTheFileIsSavedAs) {
+  const testing::TempDir temp;
+  const auto file = temp / "brightpass.ini";
+  const std::u16string_view text =
+      u"[General]\r\n"
+      u"update_base_url = https://updates.example.com\r\n"
+      u"update_public_key = 11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=\r\n"
+      u"autotask_secret = \"Se;cr=et\"\r\n";
+  std::ofstream(file, std::ios::binary) << saved_as(text, GetParam().encoding);
+
+  const Settings s = load_settings(file);
+  EXPECT_EQ(s.update_base_url, "https://updates.example.com");
+  EXPECT_EQ(s.update_public_key, "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=");
+  EXPECT_EQ(s.autotask_secret, "Se;cr=et");
+}
+
+INSTANTIATE_TEST_SUITE_P(Saved, SettingsFileEncoding,
+                         ::testing::Values(SavedAs{"Utf8", Encoding::Utf8},
+                                           SavedAs{"Utf8WithByteOrderMark", Encoding::Utf8WithMark},
+                                           SavedAs{"Utf16LittleEndian", Encoding::Utf16LittleEndian},
+                                           SavedAs{"Utf16BigEndian", Encoding::Utf16BigEndian}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Outside ASCII, a UTF-16 file's values arrive as UTF-8, a character beyond U+FFFF (a surrogate
+// pair) included.
+TEST(SettingsFileEncoding, Utf16ValuesArriveAsUtf8) {
+  const Settings s = parse_settings(saved_as(u"support_email_address = h\u00e9lp\u20ac\U0001D11E@example.com\n",
+                                             Encoding::Utf16LittleEndian));
+  EXPECT_EQ(s.support_email_address, "h\xC3\xA9lp\xE2\x82\xAC\xF0\x9D\x84\x9E@example.com");
 }
 
 }  // namespace

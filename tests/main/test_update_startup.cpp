@@ -103,7 +103,53 @@ TEST_F(StartupUpdate, WithoutAKeyNothingIsAskedOrOffered) {
   EXPECT_EQ(receiver.try_receive(), std::nullopt);
 }
 
+// A key that is there but damaged (a copy-and-paste slip, the wrong file's line) can verify no
+// package either: found before the offer, not after the user has waited for a whole download.
+struct DamagedKey {
+  const char* name;
+  std::string key;
+};
+
+void PrintTo(const DamagedKey& c, std::ostream* os) { *os << c.name; }
+
+class StartupUpdateDamagedKey : public StartupUpdate, public ::testing::WithParamInterface<DamagedKey> {};
+
+TEST_P(StartupUpdateDamagedKey, NothingIsAskedOrOffered) {
+  settings.update_public_key = GetParam().key;
+  EXPECT_FALSE(run(true));
+  EXPECT_EQ(service.version_requests, 0);
+  EXPECT_EQ(offers, 0);
+  EXPECT_EQ(service.downloads, 0);
+  EXPECT_EQ(receiver.try_receive(), std::nullopt);
+}
+
+// A good key's text, to damage: 43 digits and "=", the last digit's two unused bits zero.
+const std::string GOOD_KEY = "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo=";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StartupUpdateDamagedKey,
+    ::testing::Values(DamagedKey{"Empty", ""},
+                      DamagedKey{"NotBase64", "not a key"},
+                      DamagedKey{"LastCharacterCut", GOOD_KEY.substr(0, 43)},
+                      DamagedKey{"FirstCharacterCut", GOOD_KEY.substr(1)},
+                      DamagedKey{"ExtraDigit", "A" + GOOD_KEY},
+                      DamagedKey{"SpaceInside", GOOD_KEY.substr(0, 20) + " " + GOOD_KEY.substr(21)},
+                      DamagedKey{"UrlSafeAlphabet", "11qYAYKxCrfVS_7TyWQHOg7hcvPapiMlrwIaaPcHURo="},
+                      DamagedKey{"UnusedBitsSet", "11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURp="},
+                      DamagedKey{"SixtyFourBytes", std::string(86, 'A') + "=="},
+                      DamagedKey{"NonAscii", "\xC3\xA9" + GOOD_KEY.substr(2)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StartupUpdate, WithBothSettingsTheServiceIsAsked) {
+  EXPECT_FALSE(run(false));
+  EXPECT_EQ(service.version_requests, 1);
+  EXPECT_EQ(offers, 1);
+}
+
+// Only the key's form is checked before the offer; whether it is the maker's key shows in the
+// package's signature.
+TEST_F(StartupUpdate, AnyKeyOfTheRightFormIsOffered) {
+  settings.update_public_key = GOOD_KEY;
   EXPECT_FALSE(run(false));
   EXPECT_EQ(service.version_requests, 1);
   EXPECT_EQ(offers, 1);

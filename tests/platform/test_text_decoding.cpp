@@ -57,5 +57,32 @@ INSTANTIATE_TEST_SUITE_P(
         Decoding{"Utf16LoneLowSurrogate", "\x00\xdc"sv, "text/plain; charset=utf-16le", "\xef\xbf\xbd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct FileDecoding {
+  const char* name;
+  std::string_view bytes;
+  std::string_view expected;  // UTF-8
+};
+
+void PrintTo(const FileDecoding& c, std::ostream* os) { *os << c.name; }
+
+class FileTextDecoding : public ::testing::TestWithParam<FileDecoding> {};
+
+TEST_P(FileTextDecoding, Utf16ByItsByteOrderMarkElseTheBytesUnchanged) {
+  EXPECT_EQ(decode_file_text(GetParam().bytes), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileTextDecoding,
+    ::testing::Values(
+        FileDecoding{"Utf16LittleEndianMark", "\xff\xfe" "a\0=\0\xe9\0\r\0\n\0"sv, "a=\xc3\xa9\r\n"},
+        FileDecoding{"Utf16BigEndianMark", "\xfe\xff\0" "a\0=\0\xe9"sv, "a=\xc3\xa9"},
+        FileDecoding{"Utf16SurrogatePair", "\xff\xfe\x34\xd8\x1e\xdd"sv, "\xf0\x9d\x84\x9e"},
+        FileDecoding{"Utf16OddByte", "\xff\xfe" "a\0b"sv, "a\xef\xbf\xbd"},
+        FileDecoding{"Utf8Unchanged", "a=\xc3\xa9\n", "a=\xc3\xa9\n"},
+        FileDecoding{"Utf8MarkKept", "\xef\xbb\xbf" "a", "\xef\xbb\xbf" "a"},
+        FileDecoding{"OtherBytesUnchanged", "a=\xe9\0"sv, "a=\xe9\0"sv},
+        FileDecoding{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace brightpass

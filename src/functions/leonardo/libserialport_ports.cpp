@@ -32,10 +32,8 @@ using ConfigHandle = std::unique_ptr<sp_port_config, ConfigFree>;
 
 // The OS's text for the calling thread's last failure. Must be read right after the failing call.
 std::string last_os_error() {
-  char* message = sp_last_error_message();
-  // Windows' system messages end with a line break; a status text holds none of its own.
-  std::string text(trim(message != nullptr ? message : ""));
-  sp_free_error_message(message);
+  // A status text holds no line break of its own.
+  std::string text(trim(last_serial_error_text()));
   return text.empty() ? std::string("Unknown error") : text;
 }
 
