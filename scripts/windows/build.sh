@@ -80,8 +80,17 @@ while [[ ${#queue[@]} -gt 0 ]]; do
 done
 
 # The libraries' debug information serves no one who installs the app (crash reports name the
-# app's own functions from brightpass.exe's), and is most of their size.
-$triple-strip --strip-debug "$package"/*.dll "$package"/plugins/*/*.dll
+# app's own functions from brightpass.exe's), and is most of their size. strip writes the time
+# (or SOURCE_DATE_EPOCH) into the PE header; given each library's own time stamp instead, it
+# keeps that one, so the same libraries give the same files on every build.
+pe_time() {
+  local header
+  header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  od -An -tu4 -j$((header + 8)) -N4 "$1" | tr -d ' '
+}
+for dll in "$package"/*.dll "$package"/plugins/*/*.dll; do
+  SOURCE_DATE_EPOCH=$(pe_time "$dll") $triple-strip --strip-debug "$dll"
+done
 
 # An update replaces only brightpass.exe, so the DLLs beside it are those of the first install.
 # The release command refuses an executable that needs others; a change here needs a new
