@@ -1,6 +1,6 @@
 ; The Windows installer. scripts/windows/installer.sh defines VERSION, OUTFILE and FILES (the lists
 ; made from the package folder: the files to install, to remove, and to probe) and, for a signed
-; release, UNINSTFINALIZE (the command that signs the uninstaller), and runs makensis on this file.
+; release, UNINSTFINALIZE (a command that signs the uninstaller), and runs makensis on this file.
 ;
 ; Per user, without administrator rights, so that the app's self-update can replace its own
 ; executable. /S installs silently. A brightpass.ini beside the installer (an IT department's

@@ -6,6 +6,7 @@
 #
 #   scripts/windows/build.sh --core   without Qt, into build-windows-core/: the core, the release
 #                                     command and the tests that need no window; no package
+#   scripts/windows/build.sh --package  only what ships: the app, the package and the installer
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -106,6 +107,10 @@ fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
 scripts/windows/installer.sh "$package" "$version" "$out/Brightpass-Setup-$version.exe"
 du -sh "$package" "$out/Brightpass-Setup-$version.exe"
+if [[ ${1:-} == --package ]]; then
+  echo "Windows package and installer: $(( $(date +%s) - started )) s"
+  exit 0
+fi
 
 nice cmake --build --preset windows
 echo "Windows build (app, tools, tests, package, installer): $(( $(date +%s) - started )) s"
