@@ -92,6 +92,12 @@ pe_time() {
 for dll in "$package"/*.dll "$package"/plugins/*/*.dll; do
   SOURCE_DATE_EPOCH=$(pe_time "$dll") $triple-strip --strip-debug "$dll"
 done
+# The executable keeps the debug information that libbacktrace reads for crash reports (names,
+# line tables, ranges); variable locations and DWARF unwind tables (Windows unwinds with its own
+# tables) go.
+SOURCE_DATE_EPOCH=$(pe_time "$package/brightpass.exe") $triple-objcopy \
+  --remove-section=.debug_loc --remove-section=.debug_loclists --remove-section=.debug_frame \
+  "$package/brightpass.exe"
 
 # An update replaces only brightpass.exe, so the DLLs beside it are those of the first install.
 # The release command refuses an executable that needs others; a change here needs a new
