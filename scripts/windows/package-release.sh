@@ -74,7 +74,7 @@ finish() {
       fi
       # osslsigncode checks that the signature is over this file's contents.
       osslsigncode attach-signature "${authorities[@]}" -sigin "$signature" -in "$file" -out "$signed" >/dev/null ||
-        die "the signature of $name does not fit this build: it is not the release's $name"
+        die "the signature of $name does not attach: this build's $name is not the release's, or the signature's certificate chain does not verify (see above)"
       cp "$signature" "$PACKAGE_RELEASE_OUT/signatures/$name.pem"
       ;;
     unsigned) return 0 ;;
