@@ -119,6 +119,9 @@ else
   mode=unsigned
 fi
 
+# One time for every file that the installers record (installer.sh), whatever the clock does.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+
 rm -rf "$out/unsigned" "$out/signatures" "$out/brightpass.exe" "$out/$setup"
 mkdir -p "$out/unsigned" "$out/signatures"
 work=$(mktemp -d)

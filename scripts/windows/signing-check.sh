@@ -18,6 +18,9 @@ build=$(realpath -m "${BRIGHTPASS_WINDOWS_BUILD:-build-windows}")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 setup=Brightpass-Setup-$version.exe
 
+# The release runs below are builds of one commit.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+
 work=$(mktemp -d)
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 server=""
