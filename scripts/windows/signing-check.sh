@@ -8,6 +8,7 @@
 #     the password appears in no output;
 #   - attaching the detached signatures to another, unsigned, run gives the signed files byte
 #     for byte, and attaching them to a different package fails;
+#   - signing with a key on a PKCS#11 token (SoftHSM, when installed) verifies the same way;
 #   - without a certificate the release is unsigned, says so, and is the signed run's unsigned form.
 #
 # BRIGHTPASS_WINDOWS_BUILD names another build folder (default build-windows).
@@ -151,6 +152,31 @@ cp -R "$build/package" "$other/package"
 printf '\n' >> "$other/package/qt.conf"
 refused() { ! BRIGHTPASS_WINDOWS_BUILD=$other release "$work/other" --attach "$signed/signatures" >/dev/null 2>&1; }
 check "the signatures do not attach to a different package" refused
+
+# With the key on a token (SoftHSM standing in for the hardware), through PKCS#11, when the
+# machine has SoftHSM and OpenSSL's PKCS#11 engine.
+module=/usr/lib/softhsm/libsofthsm2.so
+if [[ -f $module ]] && command -v softhsm2-util >/dev/null; then
+  export SOFTHSM2_CONF=$work/softhsm2.conf
+  mkdir -p "$work/tokens"
+  printf 'directories.tokendir = %s\nobjectstore.backend = file\n' "$work/tokens" > "$SOFTHSM2_CONF"
+  pin=$(openssl rand -hex 8)
+  softhsm2-util --init-token --free --label brightpass --so-pin "$(openssl rand -hex 8)" --pin "$pin" >/dev/null
+  softhsm2-util --import "$pki/maker.key" --token brightpass --label maker --id 01 --pin "$pin" >/dev/null
+  token=$work/token
+  sign_on_token() {
+    BRIGHTPASS_CODESIGN_PKCS11_MODULE=$module BRIGHTPASS_CODESIGN_PKCS11_KEY="pkcs11:token=brightpass;object=maker;type=private" \
+      BRIGHTPASS_CODESIGN_CERT=$pki/maker.pem BRIGHTPASS_CODESIGN_PASSWORD=$pin \
+      BRIGHTPASS_TIMESTAMP_URL=http://127.0.0.1:$port/ release "$token" > "$work/token.log" 2>&1 ||
+      { cat "$work/token.log" >&2; return 1; }
+  }
+  check "a release is signed with a key on a PKCS#11 token" sign_on_token
+  check "the PIN appears in no output" bash -c "! grep -qF '$pin' '$work/token.log'"
+  check "brightpass.exe signed on the token verifies" verified "$token/brightpass.exe"
+  check "the installer signed on the token verifies" verified "$token/$setup"
+else
+  echo "Skipped: signing on a PKCS#11 token (needs softhsm2 and libengine-pkcs11-openssl)"
+fi
 
 # Without a certificate: unsigned, and said so.
 unsigned=$work/unsigned
