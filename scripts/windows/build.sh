@@ -6,6 +6,7 @@
 #
 #   scripts/windows/build.sh --core   without Qt, into build-windows-core/: the core, the release
 #                                     command and the tests that need no window; no package
+#   scripts/windows/build.sh --package  only what ships: the app, the package and the installer
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -80,8 +81,23 @@ while [[ ${#queue[@]} -gt 0 ]]; do
 done
 
 # The libraries' debug information serves no one who installs the app (crash reports name the
-# app's own functions from brightpass.exe's), and is most of their size.
-$triple-strip --strip-debug "$package"/*.dll "$package"/plugins/*/*.dll
+# app's own functions from brightpass.exe's), and is most of their size. strip writes the time
+# (or SOURCE_DATE_EPOCH) into the PE header; given each library's own time stamp instead, it
+# keeps that one, so the same libraries give the same files on every build.
+pe_time() {
+  local header
+  header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  od -An -tu4 -j$((header + 8)) -N4 "$1" | tr -d ' '
+}
+for dll in "$package"/*.dll "$package"/plugins/*/*.dll; do
+  SOURCE_DATE_EPOCH=$(pe_time "$dll") $triple-strip --strip-debug "$dll"
+done
+# The executable keeps the debug information that libbacktrace reads for crash reports (names,
+# line tables, ranges); variable locations and DWARF unwind tables (Windows unwinds with its own
+# tables) go.
+SOURCE_DATE_EPOCH=$(pe_time "$package/brightpass.exe") $triple-objcopy \
+  --remove-section=.debug_loc --remove-section=.debug_loclists --remove-section=.debug_frame \
+  "$package/brightpass.exe"
 
 # An update replaces only brightpass.exe, so the DLLs beside it are those of the first install.
 # The release command refuses an executable that needs others; a change here needs a new
@@ -97,6 +113,10 @@ fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
 scripts/windows/installer.sh "$package" "$version" "$out/Brightpass-Setup-$version.exe"
 du -sh "$package" "$out/Brightpass-Setup-$version.exe"
+if [[ ${1:-} == --package ]]; then
+  echo "Windows package and installer: $(( $(date +%s) - started )) s"
+  exit 0
+fi
 
 nice cmake --build --preset windows
 echo "Windows build (app, tools, tests, package, installer): $(( $(date +%s) - started )) s"
