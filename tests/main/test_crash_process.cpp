@@ -12,6 +12,7 @@
 
 #include "child_process.hpp"
 #include "local_http_server.hpp"
+#include "report_trace.hpp"
 #include "temp_dir.hpp"
 
 namespace brightpass {
@@ -201,9 +202,17 @@ TEST(CrashProcessService, BacktraceSwitchPutsTheFaultingThreadsStackInTheReport)
   const std::string description = Json::parse(service.bodies[0])["description"];
   EXPECT_THAT(description, Not(HasSubstr("disabled backtrace")));
   EXPECT_THAT(description, Not(HasSubstr("unsupported backtrace")));
-  EXPECT_THAT(description, HasSubstr("fault_on_gui_thread"));
   EXPECT_LE(description.size(), std::string("Description: ").size() + 5999);
   EXPECT_EQ("Description: " + box_text(outcome.out), description);
+  // The trace starts at the faulting frame, not in the reporting, and names no folder of the
+  // machine that built the driver or of the one that runs it, nor code by a wrong symbol.
+  const std::vector<std::string> frames = testing::trace_lines(description);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_THAT(frames[0], HasSubstr("fault_on_gui_thread"));
+  EXPECT_THAT(frames[0], HasSubstr(" at tests/main/crash_driver.cpp:"));
+  for (const std::string& frame : frames) {
+    EXPECT_EQ(testing::folder_named_in_frame(frame), "") << frame;
+  }
 }
 
 }  // namespace
