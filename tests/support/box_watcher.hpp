@@ -4,7 +4,8 @@
 //  - Qt's boxes: watches the QApplication's windows; create the watcher on the GUI thread once the
 //    application exists. `on_box` runs on the GUI thread, and the click is queued to it.
 //  - The system's own (Windows): watches every window this process opens for the system's
-//    dialog, from a thread of its own, where `on_box` runs; the click is posted to the box.
+//    dialog, from a thread of its own. `on_box` runs on the box's own thread once the box runs its
+//    message loop, and the click is posted to the box.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,5 @@
 #include <future>
+#include <map>
 #include <stdexcept>
 #include <string_view>
 #include <mutex>
@@ -12,10 +13,22 @@ namespace brightpass::testing {
 
 namespace {
 
-// The controls of the system's message box dialog.
+// The system's message box dialog and its text's control. Its icon's control has no number that
+// every system shares: it is the control that holds an icon.
 constexpr int BOX_TEXT_ID = 0xFFFF;
-constexpr int BOX_ICON_ID = 0x14;
 constexpr wchar_t BOX_CLASS[] = L"#32770";
+
+HICON box_icon(HWND box) {
+  HICON icon = nullptr;
+  EnumChildWindows(
+      box,
+      [](HWND control, LPARAM found) -> BOOL {
+        *reinterpret_cast<HICON*>(found) = reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0));
+        return *reinterpret_cast<HICON*>(found) == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&icon));
+  return icon;
+}
 
 std::string window_text(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
@@ -47,7 +60,7 @@ SeenBox seen(HWND box) {
   s.title = window_text(box);
   if (HWND text = GetDlgItem(box, BOX_TEXT_ID)) s.text = window_text(text);
   // The box draws the system's shared icons.
-  const auto icon = reinterpret_cast<HICON>(SendDlgItemMessageW(box, BOX_ICON_ID, STM_GETICON, 0, 0));
+  const HICON icon = box_icon(box);
   s.icon = icon != nullptr && icon == LoadIconW(nullptr, MAKEINTRESOURCEW(32513))   ? "error"
            : icon != nullptr && icon == LoadIconW(nullptr, MAKEINTRESOURCEW(32516)) ? "information"
                                                                                      : "other";
@@ -81,27 +94,59 @@ struct BoxWatcher::Impl {
   std::function<BoxAnswer(const SeenBox&)> on_box;
   std::thread thread;
   DWORD thread_id = 0;
-  std::set<HWND> seen_boxes;  // the watcher's thread only
+  std::mutex mutex;
+  std::set<HWND> seen_boxes;
+  std::map<HWND, HHOOK> starting_boxes;  // boxes found, not yet in their message loop
 
-  // The one watcher of the process: a window event hook's callback takes no context.
+  // The one watcher of the process: hook callbacks take no context.
   static inline std::mutex current_mutex;
   static inline Impl* current = nullptr;
 
-  // A box has its controls and text once its dialog has set the focus, which ends its start.
+  static Impl* watcher() {
+    std::lock_guard lock(current_mutex);
+    return current;
+  }
+
+  // A box takes the focus while it starts, before it has its icon and text; only once its own
+  // message loop runs is it all there. So the box's thread is hooked when the box is found, and
+  // the box is read when that loop takes a message posted to it then.
   static void CALLBACK on_focus(HWINEVENTHOOK, DWORD, HWND window, LONG, LONG, DWORD, DWORD) {
-    Impl* self = nullptr;
-    {
-      std::lock_guard lock(current_mutex);
-      self = current;
-    }
+    Impl* self = watcher();
     if (self == nullptr || window == nullptr) return;
     HWND box = GetAncestor(window, GA_ROOT);
     wchar_t name[16] = {};
     GetClassNameW(box, name, 16);
-    if (std::wstring_view(name) != BOX_CLASS || !self->seen_boxes.insert(box).second) return;
-    if (const int id = button_for(self->on_box(seen(box)))) {
-      PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+    if (std::wstring_view(name) != BOX_CLASS) return;
+    std::lock_guard lock(self->mutex);
+    if (!self->seen_boxes.insert(box).second) return;
+    const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, &on_box_message, nullptr, GetWindowThreadProcessId(box, nullptr));
+    if (hook == nullptr) return;
+    self->starting_boxes[box] = hook;
+    PostMessageW(box, WM_NULL, 0, 0);
+  }
+
+  // On the box's own thread.
+  static LRESULT CALLBACK on_box_message(int code, WPARAM removed, LPARAM parameter) {
+    const auto* message = reinterpret_cast<const MSG*>(parameter);
+    Impl* self = watcher();
+    if (code == HC_ACTION && removed == PM_REMOVE && self != nullptr && message->message == WM_NULL) {
+      HHOOK hook = nullptr;
+      {
+        std::lock_guard lock(self->mutex);
+        if (const auto found = self->starting_boxes.find(message->hwnd); found != self->starting_boxes.end()) {
+          hook = found->second;
+          self->starting_boxes.erase(found);
+        }
+      }
+      if (hook != nullptr) {
+        UnhookWindowsHookEx(hook);
+        HWND box = message->hwnd;
+        if (const int id = button_for(self->on_box(seen(box)))) {
+          PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+        }
+      }
     }
+    return CallNextHookEx(nullptr, code, removed, parameter);
   }
 };
 
@@ -136,8 +181,11 @@ BoxWatcher::BoxWatcher(std::function<BoxAnswer(const SeenBox&)> on_box) : impl_(
 BoxWatcher::~BoxWatcher() {
   PostThreadMessageW(impl_->thread_id, WM_QUIT, 0, 0);
   impl_->thread.join();
-  std::lock_guard lock(Impl::current_mutex);
-  Impl::current = nullptr;
+  {
+    std::lock_guard lock(Impl::current_mutex);
+    Impl::current = nullptr;
+  }
+  for (const auto& [box, hook] : impl_->starting_boxes) UnhookWindowsHookEx(hook);
 }
 
 struct ApplicationForBoxes::Impl {};
