@@ -24,15 +24,15 @@ class ReportingScope {
   ReportingScope& operator=(const ReportingScope&) = delete;
 };
 
-std::string stack_trace_part(bool capture) {
+std::string stack_trace_part(bool capture, const void* faulting_return_address) {
   if (!capture) return std::string(DISABLED_BACKTRACE);
-  return capture_stack_trace().value_or(std::string(UNSUPPORTED_BACKTRACE));
+  return capture_stack_trace(faulting_return_address).value_or(std::string(UNSUPPORTED_BACKTRACE));
 }
 
 void report(const CrashReporterConfig& config, const Fault& fault) {
   ReportingScope scope;
   const std::string report = report_text(path_in_project(fault.location.file_name()), fault.location.line(),
-                                         stack_trace_part(config.capture_stack_trace));
+                                         stack_trace_part(config.capture_stack_trace, fault.return_address));
 
   if (config.autotask) {
     try {

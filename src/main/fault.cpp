@@ -6,6 +6,13 @@
 #include <mutex>
 #include <thread>
 
+#if defined(_MSC_VER)
+#include <intrin.h>
+#define BRIGHTPASS_RETURN_ADDRESS() _ReturnAddress()
+#else
+#define BRIGHTPASS_RETURN_ADDRESS() __builtin_return_address(0)
+#endif
+
 namespace brightpass {
 
 namespace {
@@ -55,42 +62,48 @@ void default_fault_handler(const Fault& fault) {
   std::fflush(stderr);
 }
 
-void report_fault(std::string message, std::source_location location) {
+namespace {
+
+void run_fault_handler(const Fault& fault) {
   if (const FaultHandler handler = current_handler()) {
     try {
-      handler(Fault{std::move(message), location});
+      handler(fault);
     } catch (...) {
       // A failing handler must not hide the fault itself, nor how it ends.
     }
   }
 }
 
-void panic(std::string message, std::source_location location) {
-  report_fault(std::move(message), location);
+// Not inlined, so that its return address is in the code that ended the program (the runtime's
+// std::terminate, called where the exception was thrown).
+[[gnu::noinline, noreturn]] void on_terminate() {
+  std::string message = "uncaught exception";
+  if (auto error = std::current_exception()) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      message = std::string("uncaught exception: ") + e.what();
+    } catch (...) {
+    }
+  }
+  run_fault_handler(Fault{message, std::source_location::current(), BRIGHTPASS_RETURN_ADDRESS()});
+  // std::terminate must not return, whichever thread it runs on.
+  std::fflush(stderr);
+  std::_Exit(FAULT_EXIT_STATUS);
+}
+
+}  // namespace
+
+// These two are not inlined either: their return address is in the faulting code.
+[[gnu::noinline]] void report_fault(std::string message, std::source_location location) {
+  run_fault_handler(Fault{std::move(message), location, BRIGHTPASS_RETURN_ADDRESS()});
+}
+
+[[gnu::noinline]] void panic(std::string message, std::source_location location) {
+  run_fault_handler(Fault{std::move(message), location, BRIGHTPASS_RETURN_ADDRESS()});
   end_after_fault();
 }
 
-void route_terminate_to_fault_handler() {
-  std::set_terminate([] {
-    std::string message = "uncaught exception";
-    if (auto error = std::current_exception()) {
-      try {
-        std::rethrow_exception(error);
-      } catch (const std::exception& e) {
-        message = std::string("uncaught exception: ") + e.what();
-      } catch (...) {
-      }
-    }
-    if (const FaultHandler handler = current_handler()) {
-      try {
-        handler(Fault{message, std::source_location::current()});
-      } catch (...) {
-      }
-    }
-    // std::terminate must not return, whichever thread it runs on.
-    std::fflush(stderr);
-    std::_Exit(FAULT_EXIT_STATUS);
-  });
-}
+void route_terminate_to_fault_handler() { std::set_terminate(on_terminate); }
 
 }  // namespace brightpass

@@ -14,6 +14,9 @@ namespace brightpass {
 struct Fault {
   std::string message;
   std::source_location location;
+  // Where the call that reported the fault returns to, in the faulting code: a stack trace
+  // starts at that frame, below the reporting's own. Null when not known.
+  const void* return_address = nullptr;
 };
 
 using FaultHandler = std::function<void(const Fault&)>;

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#include "platform/ui_font.hpp"
+
 namespace brightpass {
 
 void apply_theme(QApplication& app) {
@@ -41,12 +43,8 @@ void apply_theme(QApplication& app) {
   app.setPalette(palette);
 
   QFont font = app.font();
-#ifdef _WIN32
-  // The face the page is drawn in on Windows. Qt would take the system's message font, whose
-  // name may be a face that is not installed, and fall back to a serif.
-  font.setFamilies({QStringLiteral("Segoe UI")});
+  if (const QStringList families = ui_font_families(); !families.isEmpty()) font.setFamilies(families);
   font.setStyleHint(QFont::SansSerif);
-#endif
   font.setPixelSize(DEFAULT_TEXT_PIXELS);
   app.setFont(font);
 }

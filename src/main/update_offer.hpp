@@ -11,7 +11,7 @@ inline constexpr std::string_view UPDATE_OFFER_TITLE = "Brightpass Update availa
 inline constexpr std::string_view UPDATE_OFFER_TEXT =
     "An update for the Brightpass Configuration App is available. Would you like to install it?";
 
-// Blocks until answered; true for Yes.
+// Blocks until answered; true for Yes. A box that cannot be shown is a fatal fault.
 bool offer_update();
 
 }  // namespace brightpass

@@ -1,9 +1,8 @@
 #include "platform/question_box.hpp"
-#include "platform/qt_text.hpp"
 
-#include <QMessageBox>
-#include <QString>
 #include <atomic>
+
+#include "platform/message_box.hpp"
 
 namespace brightpass {
 
@@ -15,12 +14,11 @@ std::atomic<QuestionAnswerer> answerer{nullptr};
 
 void set_question_answerer(QuestionAnswerer a) { answerer = a; }
 
-bool ask_question_box(std::string_view title, std::string_view text) {
+std::expected<bool, std::string> ask_question_box(std::string_view title, std::string_view text) {
   if (const QuestionAnswerer a = answerer.load()) {
     if (const auto answer = a(title)) return *answer;
   }
-  QMessageBox box(QMessageBox::Information, to_qstring(title), to_qstring(text), QMessageBox::Yes | QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  return show_message_box(MessageBoxForm::Question, title, text);
 }
 
 }  // namespace brightpass

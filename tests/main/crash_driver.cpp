@@ -2,22 +2,25 @@
 // crash: crash_driver <mode> <ticket service base address>. It installs the crash reporter as
 // the app does, with the ticketing settings pointing at the given address, and stands in for
 // the user by pressing OK on each error box (noting the box on standard output), or, in the mode
-// window-closed-over-worker-box, by closing the app's window while the box is open.
-#include <QAbstractButton>
+// window-closed-over-worker-box, by closing the app's window while the box is open. It first
+// says whether boxes need the application (Qt's do; the system's own, on Windows, do not).
 #include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "box_watcher.hpp"
 #include "main/crash_reporter.hpp"
 #include "main/detached_thread.hpp"
 #include "main/fault.hpp"
 #include "main/fault_box.hpp"
 #include "main/main_window.hpp"
+#include "platform/message_box.hpp"
 
 namespace {
 
@@ -26,33 +29,43 @@ using namespace brightpass;
 // The secret the tests look for in every output.
 constexpr const char* SECRET = "Dr1ver!Secret#Never$Shown";
 
+// In one write: the system's boxes are watched from a thread of their own.
 void say(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+  const std::string whole = line + '\n';
+  std::fwrite(whole.data(), 1, whole.size(), stdout);
   std::fflush(stdout);
 }
 
 // Backslashes are escaped too: a Windows path in a stack trace holds "\n" of its own.
-std::string one_line(QString text) {
-  return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString();
+std::string one_line(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    if (c == '\\') {
+      line += "\\\\";
+    } else if (c == '\n') {
+      line += "\\n";
+    } else {
+      line += c;
+    }
+  }
+  return line;
 }
 
-class BoxCloser : public QObject {
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    auto* box = qobject_cast<QMessageBox*>(object);
-    if (event->type() == QEvent::Show && box != nullptr) {
-      say("box: title=" + box->windowTitle().toStdString() +
-          (box->icon() == QMessageBox::Critical ? " icon=critical" : " icon=other") +
-          (box->standardButtons() == QMessageBox::Ok ? " buttons=ok" : " buttons=other") +
-          (box->parent() == nullptr ? " parent=none" : " parent=some"));
-      say("box text: " + one_line(box->text()));
-      QMetaObject::invokeMethod(
-          box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
-    }
-    return false;
-  }
-};
+void note(const testing::SeenBox& box) {
+  say("box: title=" + box.title + (box.icon == "error" ? " icon=critical" : " icon=other") +
+      (box.buttons == "ok" ? " buttons=ok" : " buttons=other") + (box.owned ? " parent=some" : " parent=none"));
+  say("box text: " + one_line(box.text));
+}
+
+// The stand-in for the user; one at a time.
+std::unique_ptr<testing::BoxWatcher> watcher;
+
+void press_ok_on_every_box() {
+  watcher = std::make_unique<testing::BoxWatcher>([](const testing::SeenBox& box) {
+    note(box);
+    return testing::BoxAnswer::Ok;
+  });
+}
 
 // Set by a worker's fault once the crash reporter has passed it on.
 std::promise<void> worker_fault_passed_on;
@@ -66,40 +79,30 @@ void previous_handler(const Fault& fault) {
   if (!on_gui_thread()) worker_fault_passed_on.set_value();
 }
 
+// Boxes seen and left open.
+std::atomic<int> open_boxes = 0;
+
 // Stands in for the user who closes the main window while a worker's error box is still open,
 // and ends as the app's own main() does.
-class CloseWindowOnBox : public QObject {
- public:
-  explicit CloseWindowOnBox(QWidget* window) : window_(window) {}
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(object) != nullptr) {
-      say("box: left open");
-      QMetaObject::invokeMethod(
-          window_,
-          [window = window_] {
-            int open = 0;
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-              open += qobject_cast<QMessageBox*>(top) != nullptr && top->isVisible();
-            }
-            say("window closed with boxes open: " + std::to_string(open));
-            window->close();
-          },
-          Qt::QueuedConnection);
-    }
-    return false;
-  }
-
- private:
-  QWidget* window_;
-};
+void close_window_on_box(QWidget* window) {
+  watcher = std::make_unique<testing::BoxWatcher>([window](const testing::SeenBox&) {
+    ++open_boxes;
+    say("box: left open");
+    QMetaObject::invokeMethod(
+        window,
+        [window] {
+          say("window closed with boxes open: " + std::to_string(open_boxes.load()));
+          window->close();
+        },
+        Qt::QueuedConnection);
+    return testing::BoxAnswer::LeaveOpen;
+  });
+}
 
 [[noreturn]] void close_window_over_worker_box(int argc, char** argv) {
   QApplication application(argc, argv);
   MainWindow window([](AppMessage) {});
-  CloseWindowOnBox closer(&window);
-  application.installEventFilter(&closer);
+  close_window_on_box(&window);
   window.show();
   QTimer::singleShot(0, &window, [] { spawn_detached([] { panic("fault in a device worker"); }); });
   const int status = application.exec() == 0 ? 0 : 1;
@@ -120,8 +123,7 @@ class CloseWindowOnBox : public QObject {
 
 int run_with_window(int argc, char** argv, const std::string& mode) {
   QApplication application(argc, argv);
-  BoxCloser closer;
-  application.installEventFilter(&closer);
+  press_ok_on_every_box();
   QPushButton window(QStringLiteral("Save"));
   window.show();
 
@@ -159,6 +161,12 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const std::string base_url = argv[2];
 
+  say(std::string("boxes need the application: ") + (message_box_needs_application() ? "yes" : "no"));
+  // Without the application only the system's own boxes can come: watched from the start.
+  if (!message_box_needs_application() &&
+      (mode == "before-gui" || mode == "after-gui" || mode == "gui-ends-while-box-pending")) {
+    press_ok_on_every_box();
+  }
   route_terminate_to_fault_handler();
   install_fault_handler(previous_handler);
   Settings settings;
@@ -183,7 +191,7 @@ int main(int argc, char** argv) {
     }
     spawn_detached([] { panic("fault after the window"); });
     worker_fault_passed_on.get_future().wait();
-    say("ended without a box");
+    say("ended after the fault");
     end_as_the_app_does(0);
   }
   if (mode == "window-closed-over-worker-box") close_window_over_worker_box(argc, argv);
@@ -197,7 +205,7 @@ int main(int argc, char** argv) {
       worker_box_asked.get_future().wait();
     }
     worker_fault_passed_on.get_future().wait();
-    say("ended without a box");
+    say("ended after the fault");
     end_as_the_app_does(0);
   }
   return run_with_window(argc, argv, mode);

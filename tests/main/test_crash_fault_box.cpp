@@ -1,55 +1,46 @@
-// The crash report's error box, shown offscreen from the GUI thread and from worker threads.
-#include <QAbstractButton>
+// The crash report's error box, shown from the GUI thread and from worker threads, answered as a
+// person would.
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
+#include "box_watcher.hpp"
 #include "main/fault_box.hpp"
 
 namespace brightpass {
 namespace {
 
 // Stands in for the user: notes each error box as it appears and presses its OK button.
-class BoxCloser : public QObject {
+class BoxCloser {
  public:
   struct Seen {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon;
-    QMessageBox::StandardButtons buttons;
-    Qt::TextFormat format;
-    bool has_parent;
-    bool on_gui_thread;
+    testing::SeenBox box;
     bool caller_returned;  // whether the faulting thread had already returned when it appeared
-    bool blocks_the_window;  // an application-modal box would stop all input to the window
   };
 
-  explicit BoxCloser(const std::atomic<bool>* caller_returned = nullptr) : caller_returned_(caller_returned) {
-    qApp->installEventFilter(this);
-  }
-  ~BoxCloser() override { qApp->removeEventFilter(this); }
+  explicit BoxCloser(const std::atomic<bool>* caller_returned = nullptr)
+      : watcher_([this, caller_returned](const testing::SeenBox& box) {
+          if (box.title != "Error") return testing::BoxAnswer::LeaveOpen;
+          std::lock_guard lock(mutex_);
+          seen_.push_back({box, caller_returned != nullptr && caller_returned->load()});
+          return testing::BoxAnswer::Ok;
+        }) {}
 
-  QList<Seen> seen;
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    auto* box = qobject_cast<QMessageBox*>(object);
-    if (event->type() == QEvent::Show && box != nullptr && box->windowTitle() == QStringLiteral("Error")) {
-      seen.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->textFormat(),
-                   box->parent() != nullptr, box->thread() == qApp->thread(),
-                   caller_returned_ != nullptr && caller_returned_->load(),
-                   box->windowModality() != Qt::NonModal});
-      QMetaObject::invokeMethod(
-          box, [box] { box->button(QMessageBox::Ok)->click(); }, Qt::QueuedConnection);
-    }
-    return false;
+  std::vector<Seen> seen() {
+    std::lock_guard lock(mutex_);
+    return seen_;
   }
 
  private:
-  const std::atomic<bool>* caller_returned_;
+  std::mutex mutex_;
+  std::vector<Seen> seen_;
+  testing::BoxWatcher watcher_;
 };
 
 }  // namespace
@@ -65,17 +56,21 @@ class TestCrashFaultBox : public QObject {
 
     show_fault_box(report);
 
-    QCOMPARE(closer.seen.size(), 1);
-    const auto& box = closer.seen.front();
-    QCOMPARE(box.title, QStringLiteral("Error"));
-    QCOMPARE(box.text, QString::fromUtf8(report.c_str()));
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(box.format, Qt::PlainText);
-    QVERIFY(!box.has_parent);
+    const auto seen = closer.seen();
+    QCOMPARE(seen.size(), std::size_t{1});
+    const testing::SeenBox& box = seen.front().box;
+    QCOMPARE(box.title, std::string("Error"));
+    QCOMPARE(box.text, report);
+    QCOMPARE(box.icon, std::string("error"));
+    QCOMPARE(box.buttons, std::string("ok"));
+    QVERIFY(box.plain_text);
+    QVERIFY(!box.owned);
   }
 
-  void worker_waits_while_the_gui_thread_shows_its_box() {
+  // The worker waits until its box is closed, while the window stays usable.
+  void worker_waits_until_its_box_is_closed() {
+    QWidget window;
+    window.show();
     std::atomic<bool> returned = false;
     BoxCloser closer(&returned);
 
@@ -86,11 +81,11 @@ class TestCrashFaultBox : public QObject {
     QTRY_VERIFY(returned.load());
     worker.join();
 
-    QCOMPARE(closer.seen.size(), 1);
-    QCOMPARE(closer.seen.front().text, QStringLiteral("from a device worker"));
-    QVERIFY(closer.seen.front().on_gui_thread);
-    QVERIFY(!closer.seen.front().caller_returned);
-    QVERIFY(!closer.seen.front().blocks_the_window);
+    const auto seen = closer.seen();
+    QCOMPARE(seen.size(), std::size_t{1});
+    QCOMPARE(seen.front().box.text, std::string("from a device worker"));
+    QVERIFY(!seen.front().caller_returned);
+    QVERIFY(!seen.front().box.holds_other_windows);
   }
 
   void worker_box_opens_while_the_gui_thread_waits_in_a_modal_box() {
@@ -110,8 +105,9 @@ class TestCrashFaultBox : public QObject {
     worker.join();
 
     QVERIFY(returned.load());
-    QCOMPARE(closer.seen.size(), 1);
-    QCOMPARE(closer.seen.front().text, QStringLiteral("from the update installer"));
+    const auto seen = closer.seen();
+    QCOMPARE(seen.size(), std::size_t{1});
+    QCOMPARE(seen.front().box.text, std::string("from the update installer"));
   }
 
   void boxes_of_two_workers_are_each_shown() {
@@ -128,10 +124,10 @@ class TestCrashFaultBox : public QObject {
     QTRY_COMPARE(returned.load(), 2);
     first.join();
     second.join();
-    QStringList texts;
-    for (const auto& box : closer.seen) texts.append(box.text);
-    texts.sort();
-    QCOMPARE(texts, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    std::vector<std::string> texts;
+    for (const auto& seen : closer.seen()) texts.push_back(seen.box.text);
+    std::sort(texts.begin(), texts.end());
+    QCOMPARE(texts, (std::vector<std::string>{"first", "second"}));
   }
 };
 

@@ -12,6 +12,7 @@
 
 #include "child_process.hpp"
 #include "local_http_server.hpp"
+#include "report_trace.hpp"
 #include "temp_dir.hpp"
 
 namespace brightpass {
@@ -100,11 +101,15 @@ std::string box_text(const std::string& out) {
   return text;
 }
 
+// Whether the error box is shown: in every mode with a running application, and in the others
+// only where boxes need no application (the system's own, on Windows).
+enum class Box { Shown, ShownWhereBoxesNeedNoApplication };
+
 struct ProcessCase {
   const char* mode;
   int exit_status;
   const char* passed_on;  // what the previous (default) handler wrote to standard error
-  bool box;
+  Box box;
   const char* after;      // what the driver said after the fault, if it went on
   // Where the report says the fault occurred, from the project's root; by default the driver.
   const char* file = nullptr;
@@ -138,7 +143,9 @@ TEST_P(CrashProcess, FilesOneTicketShowsTheBoxAndEndsAsTheThreadRequires) {
   EXPECT_THAT(description, HasSubstr("\ndisabled backtrace"));
   const std::string file = c.file ? c.file : "tests/main/crash_driver.cpp";
   EXPECT_THAT(description, HasSubstr(". File " + file + " line no. "));
-  if (c.box) {
+  EXPECT_THAT(outcome.out, HasSubstr("boxes need the application: "));
+  const bool boxes_need_application = outcome.out.find("boxes need the application: yes\n") != std::string::npos;
+  if (c.box == Box::Shown || !boxes_need_application) {
     EXPECT_THAT(outcome.out, HasSubstr("box: title=Error icon=critical buttons=ok parent=none\n"));
     EXPECT_EQ("Description: " + box_text(outcome.out), description);
   } else {
@@ -152,16 +159,17 @@ TEST_P(CrashProcess, FilesOneTicketShowsTheBoxAndEndsAsTheThreadRequires) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, CrashProcess,
     ::testing::Values(
-        ProcessCase{"gui-thread", 101, "fault on the GUI thread", true, ""},
-        ProcessCase{"gui-thread-exception", 101, "uncaught exception: unhandled on the GUI thread", true, "",
+        ProcessCase{"gui-thread", 101, "fault on the GUI thread", Box::Shown, ""},
+        ProcessCase{"gui-thread-exception", 101, "uncaught exception: unhandled on the GUI thread", Box::Shown, "",
                     "src/main/fault.cpp"},
-        ProcessCase{"before-gui", 101, "fault before the window", false, ""},
-        ProcessCase{"worker", 0, "fault in a device worker", true, "window still open\n"},
-        ProcessCase{"worker-exception", 0, "uncaught exception: unhandled in the update installer", true,
+        ProcessCase{"before-gui", 101, "fault before the window", Box::ShownWhereBoxesNeedNoApplication, ""},
+        ProcessCase{"worker", 0, "fault in a device worker", Box::Shown, "window still open\n"},
+        ProcessCase{"worker-exception", 0, "uncaught exception: unhandled in the update installer", Box::Shown,
                     "window still open\n", "src/main/detached_thread.cpp"},
-        ProcessCase{"after-gui", 0, "fault after the window", false, "ended without a box\n"},
-        ProcessCase{"gui-ends-while-box-pending", 0, "fault while the window closes", false,
-                    "ended without a box\n"}),
+        ProcessCase{"after-gui", 0, "fault after the window", Box::ShownWhereBoxesNeedNoApplication,
+                    "ended after the fault\n"},
+        ProcessCase{"gui-ends-while-box-pending", 0, "fault while the window closes",
+                    Box::ShownWhereBoxesNeedNoApplication, "ended after the fault\n"}),
     [](const auto& info) {
       std::string name = info.param.mode;
       for (char& ch : name) ch = ch == '-' ? '_' : ch;
@@ -201,9 +209,17 @@ TEST(CrashProcessService, BacktraceSwitchPutsTheFaultingThreadsStackInTheReport)
   const std::string description = Json::parse(service.bodies[0])["description"];
   EXPECT_THAT(description, Not(HasSubstr("disabled backtrace")));
   EXPECT_THAT(description, Not(HasSubstr("unsupported backtrace")));
-  EXPECT_THAT(description, HasSubstr("fault_on_gui_thread"));
   EXPECT_LE(description.size(), std::string("Description: ").size() + 5999);
   EXPECT_EQ("Description: " + box_text(outcome.out), description);
+  // The trace starts at the faulting frame, not in the reporting, and names no folder of the
+  // machine that built the driver or of the one that runs it, nor code by a wrong symbol.
+  const std::vector<std::string> frames = testing::trace_lines(description);
+  ASSERT_FALSE(frames.empty());
+  EXPECT_THAT(frames[0], HasSubstr("fault_on_gui_thread"));
+  EXPECT_THAT(frames[0], HasSubstr(" at tests/main/crash_driver.cpp:"));
+  for (const std::string& frame : frames) {
+    EXPECT_EQ(testing::folder_named_in_frame(frame), "") << frame;
+  }
 }
 
 }  // namespace

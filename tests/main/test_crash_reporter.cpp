@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -11,6 +13,8 @@
 #include "local_http_server.hpp"
 #include "main/app_version.hpp"
 #include "main/crash_report.hpp"
+#include "platform/code_module.hpp"
+#include "report_trace.hpp"
 
 namespace brightpass {
 namespace {
@@ -190,6 +194,65 @@ TEST(CrashReporter, StackTraceOfTheFaultingThreadWhenSwitchedOn) {
   EXPECT_NE(report.find(" 1# "), std::string::npos) << report;
   EXPECT_NE(report.find("StackTraceOfTheFaultingThreadWhenSwitchedOn"), std::string::npos) << report;
   EXPECT_LE(report.size(), MAX_REPORT_BYTES);
+}
+
+// A fault reported from a callback of the system's C library (qsort), reached through
+// std::function, so that the trace runs through the project's code, a library header's and a
+// system library's.
+// Where the callback returns to, in the C library.
+const void* library_code = nullptr;
+
+[[gnu::noinline]] int compare_then_fault(const void* a, const void* b) {
+  if (library_code == nullptr) {
+    library_code = __builtin_return_address(0);
+    report_fault("fault in a callback");
+  }
+  return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+}
+
+// Called through a pointer the compiler cannot see through, so that std::function's own code
+// (from its header) is a frame of its own.
+[[gnu::noinline]] void call(const std::function<void()>& function) { function(); }
+
+std::string hexadecimal(std::uintptr_t value) {
+  char digits[2 * sizeof value];
+  return "0x" + std::string(digits, std::to_chars(std::begin(digits), std::end(digits), value, 16).ptr);
+}
+
+TEST(CrashReporter, StackTraceStartsAtTheFaultAndNamesNoFolderOfTheMachine) {
+  Record record;
+  CrashReporterConfig config = config_for(record, std::nullopt);
+  config.capture_stack_trace = true;
+  const FaultHandler before = install_fault_handler(make_crash_reporter(std::move(config), previous_for(record)));
+  library_code = nullptr;
+  call([] {
+    int values[] = {2, 1, 3};
+    std::qsort(values, 3, sizeof(int), compare_then_fault);
+  });
+  install_fault_handler(before);
+
+  ASSERT_EQ(record.boxes.size(), 1u);
+  ASSERT_EQ(record.passed_on.size(), 1u);
+  const std::string& report = record.boxes[0];
+  const std::vector<std::string> frames = testing::trace_lines(report);
+  ASSERT_GE(frames.size(), 3u) << report;
+  // The faulting frame first, none of the reporting's own before it, its source from the
+  // project's root.
+  EXPECT_TRUE(frames[0].starts_with(" 0# ")) << report;
+  EXPECT_NE(frames[0].find("compare_then_fault"), std::string::npos) << report;
+  EXPECT_TRUE(frames[0].ends_with(" at tests/main/test_crash_reporter.cpp:" + std::to_string(record.passed_on[0].location.line())))
+      << report;
+  // Then the C library that called back. Where the trace's reader cannot read that module's
+  // symbols (a DLL on Windows) the frame is its module's file name and offset, naming no
+  // function rather than a wrong one.
+  const std::optional<CodeModule> library = code_module(library_code);
+  ASSERT_TRUE(library);
+  if (!library->symbols_readable) {
+    EXPECT_EQ(frames[1], " 1# " + library->file_name + "+" + hexadecimal(library->offset));
+  }
+  // std::function's code, from the header's own folder.
+  EXPECT_NE(report.find(" at c++/"), std::string::npos) << report;
+  for (const std::string& frame : frames) EXPECT_EQ(testing::folder_named_in_frame(frame), "") << frame;
 }
 
 TEST(CrashReporter, FaultWhileReportingGoesOnlyToThePreviousHandler) {

@@ -1,12 +1,12 @@
-// The update offer as the user sees it: a real question box, answered by clicking its buttons.
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
+// The update offer as the user sees it: the system's real question box, answered by pressing its
+// buttons.
 #include <QtTest>
+#include <functional>
+#include <mutex>
 
-#include "main/update_offer.hpp"
 #include "auto_answer.hpp"
+#include "box_watcher.hpp"
+#include "main/update_offer.hpp"
 #include "platform/question_box.hpp"
 
 namespace brightpass {
@@ -15,28 +15,18 @@ class TestUpdateOffer : public QObject {
   Q_OBJECT
 
  private:
-  struct Seen {
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    bool has_parent = true;
-    bool shown = false;
-  };
-
-  // Waits for the box that `show` opens, records it and clicks `answer`.
-  static std::pair<bool, Seen> answer_box(QMessageBox::StandardButton answer, const std::function<bool()>& show) {
-    Seen seen;
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      poll.stop();
-      seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget() != nullptr, true};
-      box->button(answer)->click();
+  // Waits for the box that `show` opens, records it and presses `answer`.
+  static std::pair<bool, std::vector<testing::SeenBox>> answer_box(testing::BoxAnswer answer,
+                                                                    const std::function<bool()>& show) {
+    std::mutex mutex;
+    std::vector<testing::SeenBox> seen;
+    const testing::BoxWatcher watcher([&](const testing::SeenBox& box) {
+      std::lock_guard lock(mutex);
+      seen.push_back(box);
+      return answer;
     });
-    poll.start();
     const bool result = show();
+    std::lock_guard lock(mutex);
     return {result, seen};
   }
 
@@ -47,21 +37,21 @@ class TestUpdateOffer : public QObject {
   void offer_is_an_information_question_owned_by_no_window_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("Yes installs") << static_cast<int>(QMessageBox::Yes) << true;
-    QTest::newRow("No does not") << static_cast<int>(QMessageBox::No) << false;
+    QTest::newRow("Yes installs") << static_cast<int>(testing::BoxAnswer::Yes) << true;
+    QTest::newRow("No does not") << static_cast<int>(testing::BoxAnswer::No) << false;
   }
 
   void offer_is_an_information_question_owned_by_no_window() {
     QFETCH(int, answer);
     QFETCH(bool, accepted);
-    const auto [result, seen] = answer_box(static_cast<QMessageBox::StandardButton>(answer), [] { return offer_update(); });
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, QStringLiteral("Brightpass Update available"));
-    QCOMPARE(seen.text,
-             QStringLiteral("An update for the Brightpass Configuration App is available. Would you like to install it?"));
-    QCOMPARE(seen.icon, QMessageBox::Information);
-    QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
-    QVERIFY(!seen.has_parent);
+    const auto [result, seen] = answer_box(static_cast<testing::BoxAnswer>(answer), [] { return offer_update(); });
+    QCOMPARE(seen.size(), std::size_t{1});
+    QCOMPARE(seen[0].title, std::string("Brightpass Update available"));
+    QCOMPARE(seen[0].text,
+             std::string("An update for the Brightpass Configuration App is available. Would you like to install it?"));
+    QCOMPARE(seen[0].icon, std::string("information"));
+    QCOMPARE(seen[0].buttons, std::string("yes-no"));
+    QVERIFY(!seen[0].owned);
     QCOMPARE(result, accepted);
   }
 
@@ -73,8 +63,8 @@ class TestUpdateOffer : public QObject {
     QVERIFY(!offer_update());
 
     qputenv(testing::TEST_AUTO_ANSWER_VARIABLE, "YES please");
-    const auto [result, seen] = answer_box(QMessageBox::No, [] { return offer_update(); });
-    QVERIFY(seen.shown);
+    const auto [result, seen] = answer_box(testing::BoxAnswer::No, [] { return offer_update(); });
+    QCOMPARE(seen.size(), std::size_t{1});
     QVERIFY(!result);
   }
 };

@@ -1,7 +1,6 @@
 #include "pages/main_page/qt_page_effects.hpp"
 
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
 #include <system_error>
@@ -11,21 +10,37 @@
 #include "main/detached_thread.hpp"
 #include "main/fault.hpp"
 #include "platform/current_executable.hpp"
+#include "platform/message_box.hpp"
 #include "platform/question_box.hpp"
 #include "platform/qt_text.hpp"
 
 namespace brightpass {
 
+namespace {
+
+constexpr std::string_view BOX_FAILED = "Could not show message box: ";
+
+}  // namespace
+
 void QtPageEffects::show_error(std::string_view text) {
-  QMessageBox::critical(nullptr, QStringLiteral("Error"), to_qstring(text));
+  if (const auto shown = show_message_box(MessageBoxForm::Error, "Error", text); !shown) {
+    report_fault(std::string(BOX_FAILED) + shown.error(), std::source_location::current());
+  }
 }
 
 void QtPageEffects::show_notice(std::string_view title, std::string_view text) {
-  QMessageBox::information(nullptr, to_qstring(title), to_qstring(text));
+  if (const auto shown = show_message_box(MessageBoxForm::Notice, title, text); !shown) {
+    report_fault(std::string(BOX_FAILED) + shown.error(), std::source_location::current());
+  }
 }
 
 bool QtPageEffects::ask_question(std::string_view title, std::string_view text) {
-  return ask_question_box(title, text);
+  const auto answer = ask_question_box(title, text);
+  if (!answer) {
+    report_fault(std::string(BOX_FAILED) + answer.error(), std::source_location::current());
+    return false;
+  }
+  return *answer;
 }
 
 std::expected<LaunchOutcome, std::string> QtPageEffects::launch_uri(const std::string& uri) {

@@ -1,4 +1,5 @@
-// The page's effects in the running app: Qt message boxes owned by no window, the desktop's URI
+// The page's effects in the running app: the system's message boxes owned by no window (a box that
+// cannot be shown is a fault of the page, reported as report_fault reports), the desktop's URI
 // launcher, the restart of the executable recorded at start-up, device workers on detached
 // threads, and the fault path (reported, then the app keeps running).
 // Threads: GUI thread only.

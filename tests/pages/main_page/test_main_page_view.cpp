@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
@@ -784,13 +787,23 @@ class MainPageViewTest : public QObject {
     QCOMPARE(font.family(), QApplication::font().family());
   }
 
-  void windows_draws_every_text_in_segoe_ui() {
-    if (QSysInfo::kernelType() != QStringLiteral("winnt")) QSKIP("Windows only: elsewhere the desktop's own face stays");
-    QCOMPARE(QApplication::font().family(), QStringLiteral("Segoe UI"));
-    for (const char* name : {"WI-FI NETWORK CONFIGURATION", "Service Email", "Save", "Status"}) {
+  // Every text is drawn in a sans-serif face, whichever faces the system has: a capital I without
+  // serifs is a narrow stem (about a quarter of its height at most in the sans-serif faces, bold
+  // included; two fifths and more in the serif ones). On Windows, in Segoe UI where it is installed.
+  void every_text_is_drawn_in_a_sans_serif_face() {
+    for (const char* name : {"WI-FI NETWORK CONFIGURATION", "Service Email", "Save", "Status", "App Version 1.4.5"}) {
       QWidget* widget = widget_named(view(), name);
       QVERIFY2(widget, name);
-      QCOMPARE(widget->font().family(), QStringLiteral("Segoe UI"));
+      QFont large = widget->font();
+      large.setPixelSize(100);
+      const QRectF ink = QFontMetricsF(large).tightBoundingRect(QStringLiteral("I"));
+      QVERIFY2(ink.width() < ink.height() / 3, qPrintable(QStringLiteral("%1: drawn in %2, its I %3 by %4")
+                                                              .arg(QLatin1String(name), QFontInfo(large).family())
+                                                              .arg(ink.width())
+                                                              .arg(ink.height())));
+    }
+    if (QSysInfo::kernelType() == QStringLiteral("winnt") && QFontDatabase::hasFamily(QStringLiteral("Segoe UI"))) {
+      QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Segoe UI"));
     }
   }
 

@@ -1,12 +1,16 @@
-// The parts of the real page effects that run without a user: the restart after an update and
-// the fault path. Message boxes and the desktop's launcher need a person and are not run here.
+// The parts of the real page effects that run without a user: the restart after an update, the
+// fault path, and the message boxes (the real ones, answered by a stand-in for the user). The
+// desktop's launcher needs a person and is not run here.
 #include "pages/main_page/qt_page_effects.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <mutex>
+#include <vector>
 
+#include "box_watcher.hpp"
 #include "main/fault.hpp"
 
 namespace brightpass {
@@ -19,6 +23,8 @@ class QtPageEffectsTest : public QObject {
   void restart_failures_name_their_step();
   void restart_starts_the_recorded_executable_without_arguments();
   void reported_fault_runs_the_handler_and_returns();
+  void boxes_are_the_system_boxes_of_their_form_data();
+  void boxes_are_the_system_boxes_of_their_form();
 };
 
 void QtPageEffectsTest::restart_failures_name_their_step_data() {
@@ -82,6 +88,53 @@ void QtPageEffectsTest::reported_fault_runs_the_handler_and_returns() {
   effects.report_fault("Could not open email application", std::source_location::current());
   install_fault_handler(previous);
   QCOMPARE(reported, std::vector<std::string>{"Could not open email application"});
+}
+
+void QtPageEffectsTest::boxes_are_the_system_boxes_of_their_form_data() {
+  QTest::addColumn<QString>("form");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<QString>("icon");
+  QTest::addColumn<QString>("buttons");
+  QTest::addColumn<bool>("yes");
+  QTest::newRow("error") << "error" << int(testing::BoxAnswer::Ok) << "error" << "ok" << false;
+  QTest::newRow("notice") << "notice" << int(testing::BoxAnswer::Ok) << "information" << "ok" << false;
+  QTest::newRow("question answered Yes") << "question" << int(testing::BoxAnswer::Yes) << "information" << "yes-no"
+                                         << true;
+  QTest::newRow("question answered No") << "question" << int(testing::BoxAnswer::No) << "information" << "yes-no"
+                                        << false;
+}
+
+void QtPageEffectsTest::boxes_are_the_system_boxes_of_their_form() {
+  QFETCH(QString, form);
+  QFETCH(int, answer);
+  QFETCH(QString, icon);
+  QFETCH(QString, buttons);
+  QFETCH(bool, yes);
+  std::vector<testing::SeenBox> seen;
+  std::mutex mutex;
+  const testing::BoxWatcher watcher([&](const testing::SeenBox& box) {
+    std::lock_guard lock(mutex);
+    seen.push_back(box);
+    return static_cast<testing::BoxAnswer>(answer);
+  });
+  std::vector<std::string> faults;
+  const FaultHandler previous = install_fault_handler([&](const Fault& fault) { faults.push_back(fault.message); });
+  QtPageEffects effects{std::filesystem::path{}};
+
+  bool result = false;
+  if (form == "error") effects.show_error("Please make sure all fields are filled");
+  if (form == "notice") effects.show_notice("Config Cleared", "This configuration has been cleared.");
+  if (form == "question") result = effects.ask_question("Update complete", "Would you like to restart the app?");
+  install_fault_handler(previous);
+
+  std::lock_guard lock(mutex);
+  QCOMPARE(seen.size(), std::size_t{1});
+  QCOMPARE(seen[0].title, std::string(form == "error" ? "Error" : form == "notice" ? "Config Cleared" : "Update complete"));
+  QCOMPARE(seen[0].icon, icon.toStdString());
+  QCOMPARE(seen[0].buttons, buttons.toStdString());
+  QVERIFY(!seen[0].owned);
+  QCOMPARE(result, yes);
+  QVERIFY(faults.empty());
 }
 
 }  // namespace brightpass
