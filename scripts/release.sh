@@ -121,8 +121,10 @@ cp "$deb" "$apt/$pool/"
   cd "$apt"
   apt-ftparchive packages pool > dists/stable/main/binary-amd64/Packages
   gzip -9n --keep dists/stable/main/binary-amd64/Packages
-  # Date from SOURCE_DATE_EPOCH (apt-ftparchive reads it); no expiry, as a release stays valid.
+  # Dated the commit's time, not the clock's; no expiry, as a release stays valid. Written
+  # outside the folder it describes, or it would list itself.
   apt-ftparchive \
+    -o "APT::FTPArchive::Release::Date=$(LC_ALL=C date -u -d "@$SOURCE_DATE_EPOCH" '+%a, %d %b %Y %H:%M:%S +0000')" \
     -o APT::FTPArchive::Release::Origin=Talvor \
     -o APT::FTPArchive::Release::Label=Brightpass \
     -o APT::FTPArchive::Release::Suite=stable \
@@ -130,8 +132,8 @@ cp "$deb" "$apt/$pool/"
     -o APT::FTPArchive::Release::Architectures=amd64 \
     -o APT::FTPArchive::Release::Components=main \
     -o "APT::FTPArchive::Release::Description=Brightpass Configuration App" \
-    release dists/stable > dists/stable/Release.new
-  mv dists/stable/Release.new dists/stable/Release
+    release dists/stable > Release.new
+  mv Release.new dists/stable/Release
   gpg --batch --yes --local-user "$apt_key" --digest-algo SHA512 --clearsign \
     --output dists/stable/InRelease dists/stable/Release
   gpg --batch --yes --local-user "$apt_key" --digest-algo SHA512 --armor --detach-sign \
