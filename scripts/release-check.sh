@@ -181,9 +181,9 @@ echo "ok: $(installed_version), settings kept"
 step "the update service's two addresses"
 # A signed package of a stand-in executable (the release command checks what it signs, not
 # what it is for) and the version text, as release.sh lays them out.
-keygen_output=$("$root/build-release/tools/tools/brightpass_release" keygen "$work/update.key")
+keygen_output=$("$root/build-deb/tree/tools/brightpass_release" keygen "$work/update.key")
 public_key=${keygen_output#update_public_key = }
-"$root/build-release/tools/tools/brightpass_release" sign "$work/update.key" "$target/usr/bin/brightpass" "$version_b" "$work/www/update/brightpassapp"
+"$root/build-deb/tree/tools/brightpass_release" sign "$work/update.key" "$target/usr/bin/brightpass" "$version_b" "$work/www/update/brightpassapp"
 printf '%s' "$version_b" > "$work/www/update/currentversion"
 chmod -R a+rX "$work/www"
 fetch() {  # URL BODY_FILE: prints the content type
@@ -195,7 +195,7 @@ cmp "$work/currentversion.got" "$work/www/update/currentversion" || fail "/brigh
 type=$(fetch "$base/brightpassapp" "$work/brightpassapp.got")
 cmp "$work/brightpassapp.got" "$work/www/update/brightpassapp" || fail "/brightpassapp: wrong body"
 [[ $type == application/octet-stream ]] || fail "/brightpassapp: content type $type"
-"$root/build-release/tools/tools/brightpass_release" verify "$public_key" "$work/brightpassapp.got" | grep -q "$version_b" ||
+"$root/build-deb/tree/tools/brightpass_release" verify "$public_key" "$work/brightpassapp.got" | grep -q "$version_b" ||
   fail "/brightpassapp: the package served does not verify as $version_b"
 echo "ok: both addresses"
 

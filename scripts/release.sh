@@ -73,44 +73,14 @@ mkdir -p "$out"
 echo "Release $version of commit $(git rev-parse HEAD) ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T') UTC) into $out"
 started=$(date +%s)
 
-# The release command that signs the update package, built for this machine.
-tools=build-release/tools
-cmake -S . -B "$tools" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIGHTPASS_GUI=OFF \
-  -DBRIGHTPASS_BUILD_TESTS=OFF -DBRIGHTPASS_VERSION="$version" >/dev/null
-nice cmake --build "$tools" --target brightpass_release >/dev/null
-release_command=$root/$tools/tools/brightpass_release
-
-if [[ $linux_only -eq 0 ]]; then
-  scripts/windows/build.sh
-  mkdir -p "$out/windows"
-  if [[ -x scripts/windows/package-release.sh ]]; then
-    # Signs with Authenticode when the environment holds a certificate, and keeps the signatures
-    # as detached files beside what it signed.
-    scripts/windows/package-release.sh "$out/windows"
-  elif compgen -e | grep -q '^BRIGHTPASS_CODESIGN_'; then
-    fail "scripts/windows/package-release.sh is missing: nothing here can sign the Windows files"
-  else
-    echo "release: scripts/windows/package-release.sh is missing: the Windows files are taken unsigned from build-windows/" >&2
-    cp build-windows/package/brightpass.exe "build-windows/Brightpass-Setup-$version.exe" "$out/windows/"
-  fi
-  for f in brightpass.exe "Brightpass-Setup-$version.exe"; do
-    [[ -f $out/windows/$f ]] || fail "the Windows step left no $f in $out/windows"
-  done
-  # The update service: the package, made from the executable as shipped (signed, when it is),
-  # the version text, exactly the version with no line end, and the web server's configuration.
-  # A Linux-only release has none of them: a version text without its package would offer
-  # every installation an update that cannot arrive.
-  mkdir -p "$out/update"
-  "$release_command" sign "$BRIGHTPASS_UPDATE_KEY" "$out/windows/brightpass.exe" "$version" "$out/update/brightpassapp"
-  printf '%s' "$version" > "$out/update/currentversion"
-  cp packaging/update-service/nginx.conf "$out/update/nginx.conf"
-fi
-
 # The Debian package, always from a fresh build folder: an old cache cannot leak in.
 rm -rf build-deb
 scripts/package-deb.sh
 deb=build-deb/brightpass_${version}_amd64.deb
 [[ -f $deb ]] || fail "scripts/package-deb.sh made no $deb"
+# The release command that signs the update package, for this machine, from the same tree.
+nice cmake --build build-deb/tree --target brightpass_release >/dev/null
+release_command=$root/build-deb/tree/tools/brightpass_release
 
 # The apt repository: one suite, "stable", one component, "main".
 apt=$out/apt
@@ -141,6 +111,32 @@ cp "$deb" "$apt/$pool/"
   gpg --batch --export --export-options export-minimal "$apt_key" > brightpass-archive-keyring.gpg
   [[ -s brightpass-archive-keyring.gpg ]] || fail "gpg exported no public key for $apt_key"
 )
+
+if [[ $linux_only -eq 0 ]]; then
+  scripts/windows/build.sh
+  mkdir -p "$out/windows"
+  if [[ -x scripts/windows/package-release.sh ]]; then
+    # Signs with Authenticode when the environment holds a certificate, and keeps the signatures
+    # as detached files beside what it signed.
+    scripts/windows/package-release.sh "$out/windows"
+  elif compgen -e | grep -q '^BRIGHTPASS_CODESIGN_'; then
+    fail "scripts/windows/package-release.sh is missing: nothing here can sign the Windows files"
+  else
+    echo "release: scripts/windows/package-release.sh is missing: the Windows files are taken unsigned from build-windows/" >&2
+    cp build-windows/package/brightpass.exe "build-windows/Brightpass-Setup-$version.exe" "$out/windows/"
+  fi
+  for f in brightpass.exe "Brightpass-Setup-$version.exe"; do
+    [[ -f $out/windows/$f ]] || fail "the Windows step left no $f in $out/windows"
+  done
+  # The update service: the package, made from the executable as shipped (signed, when it is),
+  # the version text, exactly the version with no line end, and the web server's configuration.
+  # A Linux-only release has none of them: a version text without its package would offer
+  # every installation an update that cannot arrive.
+  mkdir -p "$out/update"
+  "$release_command" sign "$BRIGHTPASS_UPDATE_KEY" "$out/windows/brightpass.exe" "$version" "$out/update/brightpassapp"
+  printf '%s' "$version" > "$out/update/currentversion"
+  cp packaging/update-service/nginx.conf "$out/update/nginx.conf"
+fi
 
 # Checksums of everything, by path from the release folder, in a fixed order.
 (
