@@ -66,6 +66,9 @@ gpg --batch --list-secret-keys "$apt_key" >/dev/null 2>&1 ||
 
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH BRIGHTPASS_VERSION=$version
+# Same compiler cache as the other builds, when there is one: outputs record no build path, so a
+# cached object is the same bytes as a fresh one.
+if command -v ccache >/dev/null; then export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}; fi
 mkdir -p "$output"
 out=$(cd "$output" && pwd)/$version
 rm -rf "$out"
