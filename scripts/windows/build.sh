@@ -29,7 +29,7 @@ fi
 scripts/windows/deps.sh
 
 started=$(date +%s)
-cmake --preset windows >/dev/null
+cmake --preset windows ${BRIGHTPASS_VERSION:+"-DBRIGHTPASS_VERSION=$BRIGHTPASS_VERSION"} >/dev/null
 # What ships first, so the package and installer exist even while a test does not build.
 nice cmake --build --preset windows --target brightpass brightpass_release
 
