@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "base/app_version.hpp"
+#include "functions/self_updater/update_installer.hpp"
 #include "functions/self_updater/update_package.hpp"
 #include "functions/self_updater/version_check.hpp"
-#include "main/app_version.hpp"
-#include "main/update_installer.hpp"
 
 namespace brightpass::release {
 

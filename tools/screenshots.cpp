@@ -12,13 +12,13 @@
 #include <functional>
 #include <memory>
 
-#include "main/app.hpp"
-#include "main/main_window.hpp"
-#include "main/settings.hpp"
-#include "main/status_channel.hpp"
-#include "main/theme.hpp"
+#include "app/app.hpp"
+#include "app/main_window.hpp"
+#include "app/theme.hpp"
+#include "base/settings.hpp"
+#include "base/status_channel.hpp"
 #include "pages/main_page/main_page.hpp"
-#include "pages/main_page/main_page_view.hpp"
+#include "pages/main_page/qt/main_page_view.hpp"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/settings.hpp"
+#include "base/status_channel.hpp"
 #include "functions/leonardo/configuration_line.hpp"
-#include "fuzz_check.hpp"
-#include "main/settings.hpp"
-#include "main/status_channel.hpp"
-#include "pages/main_page/main_page.hpp"
 #include "functions/leonardo/options.hpp"
+#include "fuzz_check.hpp"
+#include "pages/main_page/main_page.hpp"
 #include "pages/main_page/message_handler.hpp"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/app_version.hpp"
+#include "functions/crash_reports/crash_report.hpp"
+#include "functions/crash_reports/ticket.hpp"
 #include "fuzz_check.hpp"
-#include "main/app_version.hpp"
-#include "main/crash_report.hpp"
-#include "main/ticket.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/settings.hpp"
 #include "fuzz_check.hpp"
-#include "main/settings.hpp"
 #include "platform/text_decoding.hpp"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <type_traits>
 
+#include "functions/crash_reports/ticket.hpp"
 #include "fuzz_check.hpp"
-#include "main/ticket.hpp"
 
 namespace {
 

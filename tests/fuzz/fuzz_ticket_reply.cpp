@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "functions/crash_reports/autotask.hpp"
 #include "fuzz_check.hpp"
-#include "main/autotask.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);

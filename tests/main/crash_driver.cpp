@@ -14,13 +14,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/fault_box.hpp"
+#include "app/main_window.hpp"
+#include "base/detached_thread.hpp"
+#include "base/fault.hpp"
 #include "box_watcher.hpp"
-#include "main/crash_reporter.hpp"
-#include "main/detached_thread.hpp"
-#include "main/fault.hpp"
-#include "main/fault_box.hpp"
-#include "main/main_window.hpp"
-#include "platform/message_box.hpp"
+#include "functions/crash_reports/crash_reporter.hpp"
+#include "platform/qt/message_box.hpp"
 
 namespace {
 

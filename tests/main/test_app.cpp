@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "main/app.hpp"
-#include "main/main_window.hpp"
+#include "app/app.hpp"
+#include "app/main_window.hpp"
 
 using namespace brightpass;
 

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "app/fault_box.hpp"
 #include "box_watcher.hpp"
-#include "main/fault_box.hpp"
 
 namespace brightpass {
 namespace {

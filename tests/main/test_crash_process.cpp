@@ -161,11 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProcessCase{"gui-thread", 101, "fault on the GUI thread", Box::Shown, ""},
         ProcessCase{"gui-thread-exception", 101, "uncaught exception: unhandled on the GUI thread", Box::Shown, "",
-                    "src/main/fault.cpp"},
+                    "src/base/fault.cpp"},
         ProcessCase{"before-gui", 101, "fault before the window", Box::ShownWhereBoxesNeedNoApplication, ""},
         ProcessCase{"worker", 0, "fault in a device worker", Box::Shown, "window still open\n"},
         ProcessCase{"worker-exception", 0, "uncaught exception: unhandled in the update installer", Box::Shown,
-                    "window still open\n", "src/main/detached_thread.cpp"},
+                    "window still open\n", "src/base/detached_thread.cpp"},
         ProcessCase{"after-gui", 0, "fault after the window", Box::ShownWhereBoxesNeedNoApplication,
                     "ended after the fault\n"},
         ProcessCase{"gui-ends-while-box-pending", 0, "fault while the window closes",

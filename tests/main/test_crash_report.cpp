@@ -1,11 +1,11 @@
-#include "main/crash_report.hpp"
+#include "functions/crash_reports/crash_report.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <source_location>
 
-#include "main/app_version.hpp"
+#include "base/app_version.hpp"
 
 namespace brightpass {
 namespace {

@@ -1,4 +1,4 @@
-#include "main/crash_reporter.hpp"
+#include "functions/crash_reports/crash_reporter.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <mutex>
 #include <thread>
 
+#include "base/app_version.hpp"
+#include "functions/crash_reports/crash_report.hpp"
 #include "local_http_server.hpp"
-#include "main/app_version.hpp"
-#include "main/crash_report.hpp"
 #include "platform/code_module.hpp"
 #include "report_trace.hpp"
 

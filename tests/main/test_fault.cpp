@@ -1,4 +1,4 @@
-#include "main/fault.hpp"
+#include "base/fault.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "main/detached_thread.hpp"
+#include "base/detached_thread.hpp"
 
 namespace brightpass {
 namespace {

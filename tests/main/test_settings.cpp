@@ -1,4 +1,4 @@
-#include "main/settings.hpp"
+#include "base/settings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main/stack_trace.hpp"
+#include "functions/crash_reports/stack_trace.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +24,18 @@ TEST_P(StackTracePath, NamesNoFolderOfTheBuildingMachine) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, StackTracePath,
     ::testing::Values(
-        PathCase{"project_file_absolute", "/work/app/src/main/fault.cpp", {"/work/app/"}, "src/main/fault.cpp"},
-        PathCase{"project_file_through_the_build_folder", "/work/app/build/../src/main/fault.cpp", {"", "/work/app/"},
-                 "src/main/fault.cpp"},
+        PathCase{"project_file_absolute", "/work/app/src/base/fault.cpp", {"/work/app/"}, "src/base/fault.cpp"},
+        PathCase{"project_file_through_the_build_folder", "/work/app/build/../src/base/fault.cpp", {"", "/work/app/"},
+                 "src/base/fault.cpp"},
         PathCase{"project_file_relative_to_the_build_folder", "../tests/main/crash_driver.cpp", {"../"},
                  "tests/main/crash_driver.cpp"},
-        PathCase{"project_file_already_mapped", "src/main/fault.cpp", {""}, "src/main/fault.cpp"},
-        PathCase{"project_file_mapped_under_a_mapped_build_folder", "build/src/main/fault.cpp", {"", "build/"},
-                 "src/main/fault.cpp"},
-        PathCase{"project_file_mapped_to_dot", "./build/./src/main/fault.cpp", {"./", "./build/"},
-                 "src/main/fault.cpp"},
-        PathCase{"project_file_on_a_windows_drive", "C:\\build\\app\\src\\main\\fault.cpp", {"C:/build/app/"},
-                 "src/main/fault.cpp"},
+        PathCase{"project_file_already_mapped", "src/base/fault.cpp", {""}, "src/base/fault.cpp"},
+        PathCase{"project_file_mapped_under_a_mapped_build_folder", "build/src/base/fault.cpp", {"", "build/"},
+                 "src/base/fault.cpp"},
+        PathCase{"project_file_mapped_to_dot", "./build/./src/base/fault.cpp", {"./", "./build/"},
+                 "src/base/fault.cpp"},
+        PathCase{"project_file_on_a_windows_drive", "C:\\build\\app\\src\\base\\fault.cpp", {"C:/build/app/"},
+                 "src/base/fault.cpp"},
         PathCase{"linux_compiler_header", "/usr/include/c++/12/bits/stl_vector.h", {"/work/app/"},
                  "c++/12/bits/stl_vector.h"},
         PathCase{"mingw_compiler_header", "/usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++/bits/std_function.h",

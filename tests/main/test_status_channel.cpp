@@ -1,4 +1,4 @@
-#include "main/status_channel.hpp"
+#include "base/status_channel.hpp"
 
 #include <gtest/gtest.h>
 

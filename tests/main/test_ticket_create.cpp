@@ -1,12 +1,12 @@
-#include "main/autotask.hpp"
+#include "functions/crash_reports/autotask.hpp"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <mutex>
 
+#include "functions/crash_reports/crash_report.hpp"
 #include "local_http_server.hpp"
-#include "main/crash_report.hpp"
 
 namespace brightpass {
 namespace {

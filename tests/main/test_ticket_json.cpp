@@ -1,4 +1,4 @@
-#include "main/ticket.hpp"
+#include "functions/crash_reports/ticket.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "main/crash_report.hpp"
+#include "functions/crash_reports/crash_report.hpp"
 
 namespace brightpass {
 namespace {

@@ -13,9 +13,9 @@
 #include <iostream>
 #include <thread>
 
-#include "main/update_installer.hpp"
-#include "package_signing.hpp"
 #include "auto_answer.hpp"
+#include "functions/self_updater/update_installer.hpp"
+#include "package_signing.hpp"
 #include "update_test_files.hpp"
 
 namespace brightpass {

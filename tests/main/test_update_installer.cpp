@@ -1,4 +1,4 @@
-#include "main/update_installer.hpp"
+#include "functions/self_updater/update_installer.hpp"
 
 #include <gtest/gtest.h>
 

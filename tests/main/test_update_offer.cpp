@@ -4,10 +4,10 @@
 #include <functional>
 #include <mutex>
 
+#include "app/update_offer.hpp"
 #include "auto_answer.hpp"
 #include "box_watcher.hpp"
-#include "main/update_offer.hpp"
-#include "platform/question_box.hpp"
+#include "platform/qt/question_box.hpp"
 
 namespace brightpass {
 

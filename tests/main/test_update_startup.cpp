@@ -1,8 +1,8 @@
-#include "main/update_startup.hpp"
+#include "functions/self_updater/update_startup.hpp"
 
 #include <gtest/gtest.h>
 
-#include "main/app_version.hpp"
+#include "base/app_version.hpp"
 #include "package_signing.hpp"
 #include "update_test_files.hpp"
 

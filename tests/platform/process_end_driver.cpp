@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "main/detached_thread.hpp"
+#include "base/detached_thread.hpp"
 #include "platform/process_end.hpp"
 #include "platform/replace_executable.hpp"
 

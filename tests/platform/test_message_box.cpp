@@ -1,5 +1,5 @@
 // The system's message box in its three forms, shown for real and answered as a person would.
-#include "platform/message_box.hpp"
+#include "platform/qt/message_box.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

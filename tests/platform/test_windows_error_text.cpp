@@ -9,9 +9,9 @@
 #include <string>
 #include <system_error>
 
-#include "functions/leonardo/libserialport_ports.hpp"
 #include "platform/download_file.hpp"
 #include "platform/error_code_text.hpp"
+#include "platform/libserialport_ports.hpp"
 #include "platform/replace_executable.hpp"
 #include "temp_dir.hpp"
 #include "test_platform.hpp"

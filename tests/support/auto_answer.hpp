@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/question_box.hpp"
+#include "platform/qt/question_box.hpp"
 
 namespace brightpass::testing {
 

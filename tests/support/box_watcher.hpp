@@ -1,4 +1,4 @@
-// Stands in for the user at the app's message boxes (platform/message_box.hpp): notes each box
+// Stands in for the user at the app's message boxes (platform/qt/message_box.hpp): notes each box
 // as it opens and presses the button asked for. The boxes are the real ones; only the click is
 // stood in for.
 //  - Qt's boxes: watches the QApplication's windows; create the watcher on the GUI thread once the

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "functions/leonardo/port_lister.hpp"
 #include "functions/leonardo/sleeper.hpp"
 #include "platform/device_arrivals.hpp"
+#include "platform/port_lister.hpp"
 
 namespace brightpass {
 

@@ -4,7 +4,7 @@
 
 #include "functions/leonardo/configuration_line.hpp"
 #include "functions/leonardo/device_discovery.hpp"
-#include "functions/leonardo/libserialport_ports.hpp"
+#include "platform/libserialport_ports.hpp"
 
 namespace brightpass {
 

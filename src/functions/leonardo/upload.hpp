@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "functions/leonardo/port_lister.hpp"
-#include "functions/leonardo/serial_port.hpp"
 #include "functions/leonardo/sleeper.hpp"
 #include "functions/leonardo/upload_request.hpp"
 #include "functions/leonardo/write_turns.hpp"
 #include "platform/device_arrivals.hpp"
+#include "platform/port_lister.hpp"
+#include "platform/serial_port.hpp"
 
 namespace brightpass {
 

@@ -2,8 +2,8 @@
 // edits of the form never reach a running attempt. Owned by the worker's thread.
 #pragma once
 
+#include "base/status_channel.hpp"
 #include "functions/leonardo/device_configuration.hpp"
-#include "main/status_channel.hpp"
 
 namespace brightpass {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/app_version.hpp"
+#include "base/app_version.hpp"
 #include "platform/text_decoding.hpp"  // decode_body_text, how the answer is read
 
 namespace brightpass {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/status_channel.hpp"
 #include "functions/leonardo/device_configuration.hpp"
 #include "functions/leonardo/upload_request.hpp"
-#include "main/status_channel.hpp"
 
 namespace brightpass {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/overloaded.hpp"
 #include "functions/leonardo/configuration_line.hpp"
 #include "functions/leonardo/upload.hpp"
-#include "main/overloaded.hpp"
-#include "main/update_installer.hpp"
+#include "functions/self_updater/update_installer.hpp"
 #include "platform/decimal.hpp"
 #include "platform/email_address.hpp"
 

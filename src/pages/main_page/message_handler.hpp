@@ -4,9 +4,9 @@
 // Threads: GUI thread only. Runs to its end, message boxes included, before the next message.
 #pragma once
 
-#include "main/app_message.hpp"
-#include "main/command.hpp"
-#include "main/settings.hpp"
+#include "base/settings.hpp"
+#include "pages/main_page/app_message.hpp"
+#include "pages/main_page/command.hpp"
 #include "pages/main_page/main_page.hpp"
 #include "pages/main_page/page_effects.hpp"
 

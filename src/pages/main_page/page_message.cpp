@@ -1,6 +1,6 @@
 #include "pages/main_page/page_message.hpp"
 
-#include "main/overloaded.hpp"
+#include "base/overloaded.hpp"
 
 namespace brightpass {
 

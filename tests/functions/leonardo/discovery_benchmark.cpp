@@ -24,7 +24,7 @@
 #endif
 
 #include "functions/leonardo/device_discovery.hpp"
-#include "functions/leonardo/libserialport_ports.hpp"
+#include "platform/libserialport_ports.hpp"
 
 namespace brightpass {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "functions/leonardo/port_lister.hpp"
-#include "functions/leonardo/serial_port.hpp"
 #include "platform/device_arrivals.hpp"
+#include "platform/port_lister.hpp"
+#include "platform/serial_port.hpp"
 
 namespace brightpass::testing {
 

@@ -1,4 +1,4 @@
-#include "functions/leonardo/libserialport_ports.hpp"
+#include "platform/libserialport_ports.hpp"
 
 #include <gtest/gtest.h>
 

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "fake_ports.hpp"
-#include "functions/leonardo/libserialport_ports.hpp"
 #include "functions/leonardo/upload.hpp"
+#include "platform/libserialport_ports.hpp"
 #include "simulated_modem_lines.hpp"
 
 namespace brightpass {

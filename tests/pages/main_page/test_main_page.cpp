@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main/app_message.hpp"
+#include "pages/main_page/app_message.hpp"
 
 namespace brightpass {
 namespace {

@@ -29,14 +29,14 @@
 #include <string>
 #include <vector>
 
-#include "main/app_message.hpp"
-#include "main/settings.hpp"
-#include "main/status_channel.hpp"
-#include "main/theme.hpp"
+#include "app/theme.hpp"
+#include "base/settings.hpp"
+#include "base/status_channel.hpp"
+#include "pages/main_page/app_message.hpp"
 #include "pages/main_page/main_page.hpp"
-#include "pages/main_page/main_page_view.hpp"
-#include "pages/main_page/page_widgets.hpp"
-#include "platform/qt_text.hpp"
+#include "pages/main_page/qt/main_page_view.hpp"
+#include "pages/main_page/qt/page_widgets.hpp"
+#include "platform/qt/qt_text.hpp"
 
 Q_DECLARE_METATYPE(brightpass::PageMessage)
 

@@ -15,15 +15,15 @@
 #include <QtTest>
 #include <memory>
 
-#include "main/app.hpp"
-#include "main/main_window.hpp"
-#include "main/overloaded.hpp"
-#include "main/settings.hpp"
-#include "main/status_channel.hpp"
+#include "app/app.hpp"
+#include "app/main_window.hpp"
+#include "base/overloaded.hpp"
+#include "base/settings.hpp"
+#include "base/status_channel.hpp"
 #include "pages/main_page/main_page.hpp"
-#include "pages/main_page/main_page_screen.hpp"
-#include "pages/main_page/main_page_view.hpp"
 #include "pages/main_page/page_effects.hpp"
+#include "pages/main_page/qt/main_page_screen.hpp"
+#include "pages/main_page/qt/main_page_view.hpp"
 
 namespace {
 

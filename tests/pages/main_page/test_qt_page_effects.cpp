@@ -1,7 +1,7 @@
 // The parts of the real page effects that run without a user: the restart after an update, the
 // fault path, and the message boxes (the real ones, answered by a stand-in for the user). The
 // desktop's launcher needs a person and is not run here.
-#include "pages/main_page/qt_page_effects.hpp"
+#include "pages/main_page/qt/qt_page_effects.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "base/fault.hpp"
 #include "box_watcher.hpp"
-#include "main/fault.hpp"
 
 namespace brightpass {
 

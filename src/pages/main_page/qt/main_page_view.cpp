@@ -1,0 +1,512 @@
+#include "pages/main_page/qt/main_page_view.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <functional>
+#include <limits>
+
+#include "base/app_version.hpp"
+#include "pages/main_page/qt/page_widgets.hpp"
+#include "platform/qt/qt_text.hpp"
+
+namespace brightpass {
+
+namespace {
+
+using namespace page_widgets;
+
+// Paddings are written (top, right, bottom, left); Qt's margins start on the left.
+QMargins padding(int top, int right, int bottom, int left) { return {left, top, right, bottom}; }
+
+// A stack or a row with no spacing of its own: every gap on the page is explicit.
+template <typename Layout>
+Layout* unspaced(QWidget* owner = nullptr, QMargins margins = {}) {
+  auto* layout = new Layout(owner);
+  layout->setSpacing(0);
+  layout->setContentsMargins(margins);
+  return layout;
+}
+
+// The widget's width comes from its row's shares alone, never from its content.
+template <typename Widget>
+Widget* share_width(Widget* widget) {
+  QSizePolicy policy = widget->sizePolicy();
+  policy.setHorizontalPolicy(QSizePolicy::Ignored);
+  widget->setSizePolicy(policy);
+  return widget;
+}
+
+// A row of the Wi-Fi and proxy sections: the widget takes four fifths, flush left.
+QHBoxLayout* left_four_fifths_row(QWidget* widget) {
+  auto* row = unspaced<QHBoxLayout>();
+  row->addWidget(share_width(widget), 4);
+  row->addStretch(1);
+  return row;
+}
+
+// A row of the enrolment section: the widget takes the middle six ninths (one ninth before it, two after).
+QHBoxLayout* middle_six_ninths_row(QWidget* widget) {
+  auto* row = unspaced<QHBoxLayout>();
+  row->addStretch(1);
+  row->addWidget(share_width(widget), 6);
+  row->addStretch(2);
+  return row;
+}
+
+// `widget` alone, with `margins` around it.
+QVBoxLayout* padded(QWidget* widget, QMargins margins) {
+  auto* layout = unspaced<QVBoxLayout>(nullptr, margins);
+  layout->addWidget(widget);
+  return layout;
+}
+
+// `inner` alone, with `margins` around it.
+QVBoxLayout* padded(QLayout* inner, QMargins margins) {
+  auto* layout = unspaced<QVBoxLayout>(nullptr, margins);
+  layout->addLayout(inner);
+  return layout;
+}
+
+template <typename Widget>
+void show_text(Widget* widget, const std::string& value) {
+  const QString shown = QString::fromStdString(value);
+  if (widget->text() != shown) widget->setText(shown);
+}
+
+void show_choice(QComboBox* list, const Choice& choice) {
+  const int index = choice ? list->findText(QString::fromStdString(*choice), Qt::MatchExactly) : -1;
+  if (list->currentIndex() != index) list->setCurrentIndex(index);
+}
+
+void show_checked(QCheckBox* box, bool checked) {
+  if (box->isChecked() != checked) box->setChecked(checked);
+}
+
+// Rows that only some choices show. They start hidden, and render() shows the ones the page
+// needs: the scroll areas measure their content as soon as they take it, and rows shown until
+// then would have every text in them laid out (and its font loaded) for nothing.
+QWidget* optional_rows() {
+  auto* rows = new QWidget;
+  rows->hide();
+  return rows;
+}
+
+void show_if(QWidget* widget, bool shown) {
+  if (widget->isHidden() == shown) widget->setVisible(shown);
+}
+
+constexpr const char* PREPARATION =
+    "For the Brightpass to work, please ensure that your Chromebooks:\n"
+    "- Has no user signed in\n"
+    "- Has been updated to the latest version of ChromeOS\n"
+    "- Has been powerwashed.\n"
+    "\n"
+    "It should be at the \"Welcome to your Chromebook\" accessibility screen.";
+
+constexpr const char* INTRODUCTION =
+    "This App allows you to update the configuration on the Brightpass USB device which you can use to enrol or "
+    "re-enrol a Chromebook to your preferred Google Workspace Tenant.";
+
+constexpr int FORM_MAX_WIDTH = 900;
+
+}  // namespace
+
+MainPageView::MainPageView(MessageSink sink, const Settings& settings, QWidget* parent)
+    : QWidget(parent), sink_(std::move(sink)) {
+  install_page_accessibility();
+  auto* root = unspaced<QHBoxLayout>(this);
+  QScrollArea* information =
+      scroll_area(build_information_panel(settings), Qt::ScrollBarAsNeeded, Qt::ScrollBarAsNeeded);
+  root->addWidget(share_width(information), 2);
+  root->addSpacing(20);
+  root->addWidget(share_width(build_form_panel()), 3);
+
+  // Widgets joined the window in whatever order the layouts adopted them; Tab follows the reading
+  // order: the support links, then the form's controls row by row, the Wi-Fi column before the
+  // proxy column.
+  for (std::size_t i = 1; i < controls_.size(); ++i) QWidget::setTabOrder(controls_[i - 1], controls_[i]);
+}
+
+void MainPageView::send(PageMessage message) const { sink_(AppMessage{std::move(message)}); }
+
+template <typename Message>
+QLineEdit* MainPageView::text_input(const char* placeholder, bool masked) {
+  auto* input = new TextInput;
+  const QString name = QString::fromUtf8(placeholder);
+  input->setPlaceholderText(name);
+  input->setAccessibleName(name);
+  if (masked) input->setEchoMode(QLineEdit::Password);
+  // Texts have no length limit; Qt's default of 32767 would cut a long paste short in silence.
+  input->setMaxLength(std::numeric_limits<int>::max());
+  input->setFocusPolicy(Qt::StrongFocus);
+  style_text(input, 14);
+  connect(input, &QLineEdit::textEdited, this, [this](const QString& value) { send(Message{value.toStdString()}); });
+  controls_.push_back(input);
+  return input;
+}
+
+template <typename Message, typename List>
+QComboBox* MainPageView::choice_list(const List& labels, QLabel* question) {
+  auto* list = new ChoiceList;
+  for (std::string_view label : labels) list->addItem(to_qstring(label));
+  list->setCurrentIndex(-1);
+  // Named by its question; the question also labels it for screen readers that follow relations.
+  list->setAccessibleName(question->text());
+  question->setBuddy(list);
+  list->setFocusPolicy(Qt::StrongFocus);
+  // Long labels are cut rather than widening the field beyond its share.
+  list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  list->setMinimumContentsLength(6);
+  style_text(list, 14);
+  // Also sent for a pick from the keyboard (arrows, a letter) while the list is closed.
+  connect(list, &QComboBox::activated, this,
+          [this, list](int index) { send(Message{list->itemText(index).toStdString()}); });
+  controls_.push_back(list);
+  return list;
+}
+
+template <typename Message>
+QWidget* MainPageView::check_box(const char* label, QCheckBox*& box) {
+  auto* row = new QWidget;
+  auto* layout = unspaced<QHBoxLayout>(row);
+  layout->setSpacing(10);
+  box = new CheckBox;
+  box->setAccessibleName(QString::fromUtf8(label));
+  box->setFocusPolicy(Qt::StrongFocus);
+  box->setStyleSheet(QString::fromLatin1(CHECK_BOX_STYLE));
+  auto* caption = new Caption(box);
+  caption->setText(QString::fromUtf8(label));
+  style_text(caption, 12);
+  layout->addWidget(box, 0, Qt::AlignTop);
+  layout->addWidget(share_width(caption), 1);
+  connect(box, &QCheckBox::clicked, this, [this](bool checked) { send(Message{checked}); });
+  controls_.push_back(box);
+  return row;
+}
+
+const QColor PRIMARY_COLOUR(0x5E, 0x7C, 0xE2);
+
+template <typename Message>
+QPushButton* MainPageView::button(const QString& caption) {
+  auto* pressed = new Button;
+  show_label(pressed, caption);
+  pressed->setFocusPolicy(Qt::StrongFocus);
+  pressed->setAutoDefault(false);
+  pressed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // The primary look; the theme's own button colour is the neutral one that choice lists use.
+  QPalette primary = pressed->palette();
+  primary.setColor(QPalette::Button, PRIMARY_COLOUR);
+  primary.setColor(QPalette::ButtonText, Qt::white);
+  primary.setColor(QPalette::Disabled, QPalette::Button, PRIMARY_COLOUR.darker(200));
+  primary.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9A, 0x9A, 0x9A));
+  pressed->setPalette(primary);
+  connect(pressed, &QPushButton::clicked, this, [this] { send(Message{}); });
+  controls_.push_back(pressed);
+  return pressed;
+}
+
+QWidget* MainPageView::build_information_panel(const Settings& settings) {
+  auto* panel = new QWidget;
+  auto* stack = unspaced<QVBoxLayout>(panel, padding(0, 30, 0, 0));
+
+  auto* logo = new Logo(to_qstring(LOGO_RESOURCE));
+  stack->addLayout(padded(logo, padding(20, 0, 0, 15)));
+  stack->addLayout(padded(text(QStringLiteral("App Version ") + to_qstring(APP_VERSION), 8), padding(0, 0, 0, 25)));
+  stack->addLayout(
+      padded(text(QStringLiteral("Device Version ") + to_qstring(DEVICE_VERSION), 8), padding(0, 0, 0, 25)));
+  stack->addSpacing(50);
+  stack->addLayout(padded(text(QString::fromUtf8(PREPARATION), 11), padding(0, 0, 0, 15)));
+  stack->addSpacing(50);
+
+  struct Link {
+    const std::optional<std::string>& address;
+    const char* lead;
+    int width;
+    std::function<QPushButton*(const QString&)> make;
+  };
+  const Link links[] = {
+      {settings.support_website_url, "Please visit our site at", 200,
+       [this](const QString& a) { return button<SupportWebsiteButtonPressed>(a); }},
+      {settings.support_email_address, "Or email us at", 160,
+       [this](const QString& a) { return button<EmailSupportButtonPressed>(a); }},
+  };
+  if (settings.support_website_url || settings.support_email_address) {
+    auto* support = unspaced<QVBoxLayout>();
+    support->addLayout(
+        padded(text(QStringLiteral("If you require support with your Brightpass device or this app:"), 11),
+               padding(5, 0, 0, 0)));
+    for (const Link& link : links) {
+      if (!link.address) continue;
+      const QString address = QString::fromStdString(*link.address);
+      QLabel* lead = text(QString::fromUtf8(link.lead), 11);
+      // Its row is as wide as its content: the lead stays on one line beside its link.
+      lead->setWordWrap(false);
+      QPushButton* target = link.make(address);
+      target->setAccessibleDescription(QString::fromUtf8(link.lead));
+      target->setToolTip(address);
+      target->setFixedWidth(link.width);
+      target->setCursor(Qt::PointingHandCursor);
+      target->setStyleSheet(QString::fromLatin1(LINK_STYLE));
+      style_text(target, 11);
+      auto* row = unspaced<QHBoxLayout>(nullptr, padding(0, 0, 0, 10));
+      row->addWidget(lead, 0, Qt::AlignVCenter);
+      row->addWidget(target, 0, Qt::AlignVCenter);
+      row->addStretch(1);
+      support->addLayout(row);
+    }
+    stack->addLayout(padded(support, padding(0, 0, 0, 15)));
+  }
+  stack->addStretch(1);
+  return panel;
+}
+
+QWidget* MainPageView::build_form_panel() {
+  auto* panel = new QWidget;
+  auto* stack = unspaced<QVBoxLayout>(panel);
+  stack->addLayout(padded(share_width(text(QString::fromUtf8(INTRODUCTION), 18)), padding(40, 0, 0, 0)));
+  stack->addLayout(
+      padded(share_width(text(
+                 QStringLiteral("Before proceeding, ensure the Brightpass is not yet connected to this Device."), 15)),
+             padding(20, 0, 0, 0)));
+  stack->addSpacing(50);
+  form_area_ = scroll_area(build_form(), Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
+  form_area_->setMaximumWidth(FORM_MAX_WIDTH);
+  stack->addWidget(share_width(form_area_), 1);
+  stack->addSpacing(20);
+  stack->addLayout(padded(share_width(text(to_qstring(OWNER_NOTICE), 12)), padding(0, 0, 20, 50)));
+  return panel;
+}
+
+QWidget* MainPageView::build_form() {
+  auto* form = new QWidget;
+  auto* stack = unspaced<QVBoxLayout>(form, padding(0, 0, 20, 50));
+  auto* sections = unspaced<QHBoxLayout>();
+  sections->addWidget(share_width(build_wifi_section()), 1);
+  sections->addWidget(share_width(build_proxy_section()), 1);
+  stack->addLayout(sections);
+  stack->addWidget(build_enrolment_section());
+  // Height the form does not need goes below it, not between its rows.
+  stack->addStretch(1);
+  return form;
+}
+
+QWidget* MainPageView::build_wifi_section() {
+  auto* section = new QWidget;
+  auto* stack = unspaced<QVBoxLayout>(section);
+  stack->addLayout(padded(share_width(heading("WI-FI NETWORK CONFIGURATION")), padding(0, 0, 20, 0)));
+  stack->addLayout(
+      left_four_fifths_row(help("Enter the WI-FI SSID to allow the Chromebook to connect to the internet.")));
+  wifi_ssid_ = text_input<WifiSsidChanged>("WI-FI SSID", false);
+  stack->addLayout(left_four_fifths_row(wifi_ssid_));
+  stack->addSpacing(10);
+  QLabel* security_question = help("Please select the required WI-FI network security method.");
+  stack->addLayout(left_four_fifths_row(security_question));
+  wifi_security_ = choice_list<WifiSecurityUpdated>(WifiSecurity::LABELS, security_question);
+  stack->addLayout(left_four_fifths_row(wifi_security_));
+  stack->addSpacing(10);
+
+  wifi_password_rows_ = optional_rows();
+  auto* password = unspaced<QVBoxLayout>(wifi_password_rows_);
+  password->addLayout(left_four_fifths_row(help("Enter the WI-FI password for the WI-FI SSID entered above.")));
+  wifi_password_ = text_input<WifiPasswordChanged>("WI-FI Password", true);
+  password->addLayout(left_four_fifths_row(wifi_password_));
+  password->addSpacing(10);
+  stack->addWidget(wifi_password_rows_);
+
+  eap_block_ = build_eap_block();
+  stack->addWidget(eap_block_);
+  stack->addStretch(1);
+  return section;
+}
+
+QWidget* MainPageView::build_eap_block() {
+  auto* block = optional_rows();
+  auto* stack = unspaced<QVBoxLayout>(block, padding(0, 0, 0, 20));
+
+  QLabel* method_question = help("Please select the EAP method.");
+  stack->addLayout(left_four_fifths_row(method_question));
+  eap_method_ = choice_list<EapMethodUpdated>(EapMethod::LABELS, method_question);
+  stack->addLayout(left_four_fifths_row(eap_method_));
+  stack->addLayout(left_four_fifths_row(text(
+      QStringLiteral("This version of Brightpass only allows for an EAP method of PEAP"), 10, QFont::DemiBold, true)));
+  stack->addSpacing(10);
+
+  QLabel* auth_question = help("Please select the EAP Phase 2 Authentication method.");
+  stack->addLayout(left_four_fifths_row(auth_question));
+  eap_auth_method_ = choice_list<EapAuthMethodUpdated>(EapAuthMethod::LABELS, auth_question);
+  stack->addLayout(left_four_fifths_row(eap_auth_method_));
+  stack->addSpacing(10);
+
+  QLabel* check_question = help("Please select if a server side certificate check is required.");
+  stack->addLayout(left_four_fifths_row(check_question));
+  eap_server_side_check_ = choice_list<EapServerSideCheckUpdated>(EapServerSideCheck::LABELS, check_question);
+  stack->addLayout(left_four_fifths_row(eap_server_side_check_));
+  stack->addSpacing(10);
+
+  stack->addLayout(left_four_fifths_row(help("Please enter the account identity.")));
+  eap_account_identity_ = text_input<EapAccountIdentityChanged>("Account Identity", false);
+  stack->addLayout(left_four_fifths_row(eap_account_identity_));
+  stack->addSpacing(10);
+
+  stack->addLayout(left_four_fifths_row(help("Please enter the account identity password.")));
+  eap_account_identity_password_ = text_input<EapAccountIdentityPasswordChanged>("Account Identity Password", true);
+  stack->addLayout(left_four_fifths_row(eap_account_identity_password_));
+  stack->addSpacing(10);
+
+  stack->addLayout(left_four_fifths_row(check_box<PeapIdentitySameAsServiceAccountToggled>(
+      "Is the PEAP identity and password the same as the Chromebook enrolment service account and password?",
+      peap_identity_same_)));
+  stack->addSpacing(10);
+  return block;
+}
+
+QWidget* MainPageView::build_proxy_section() {
+  auto* section = new QWidget;
+  auto* stack = unspaced<QVBoxLayout>(section);
+  stack->addLayout(padded(share_width(heading("PROXY CONNECTION CONFIGURATION")), padding(0, 0, 20, 0)));
+  QLabel* type_question = help("Please select the required Proxy Connection Type.");
+  stack->addLayout(left_four_fifths_row(type_question));
+  proxy_connection_type_ = choice_list<ProxyConnectionTypeUpdated>(ProxyConnectionType::LABELS, type_question);
+  stack->addLayout(left_four_fifths_row(proxy_connection_type_));
+
+  proxy_auto_rows_ = optional_rows();
+  auto* automatic = unspaced<QVBoxLayout>(proxy_auto_rows_);
+  automatic->addLayout(left_four_fifths_row(help("Please enter the Auto Configuration URL.")));
+  proxy_auto_config_url_ = text_input<ProxyAutoConfigUrlChanged>("Auto Configuration URL", false);
+  automatic->addLayout(left_four_fifths_row(proxy_auto_config_url_));
+  stack->addWidget(proxy_auto_rows_);
+
+  proxy_manual_rows_ = optional_rows();
+  auto* manual = unspaced<QVBoxLayout>(proxy_manual_rows_);
+  manual->addSpacing(10);
+  manual->addLayout(left_four_fifths_row(help("Please enter the Proxy and port details.")));
+  auto* address_and_port = unspaced<QHBoxLayout>();
+  proxy_manual_address_ = text_input<ProxyManualAddressChanged>("Proxy address", false);
+  proxy_manual_port_ = text_input<ProxyManualPortChanged>("Proxy port", false);
+  address_and_port->addWidget(share_width(proxy_manual_address_), 2);
+  address_and_port->addWidget(share_width(proxy_manual_port_), 2);
+  address_and_port->addStretch(1);
+  manual->addLayout(address_and_port);
+  stack->addWidget(proxy_manual_rows_);
+
+  stack->addStretch(1);
+  return section;
+}
+
+QWidget* MainPageView::build_enrolment_section() {
+  auto* section = new QWidget;
+  auto* stack = unspaced<QVBoxLayout>(section);
+  QLabel* title = heading("CHROMEBOOK ENROLMENT ACCOUNT");
+  title->setAlignment(Qt::AlignHCenter);
+  stack->addLayout(padded(middle_six_ninths_row(title), padding(10, 0, 20, 0)));
+
+  stack->addLayout(middle_six_ninths_row(help("Enter the service account email with permission to enrol devices.")));
+  service_email_ = text_input<ServiceEmailChanged>("Service Email", false);
+  stack->addLayout(middle_six_ninths_row(service_email_));
+  stack->addSpacing(10);
+  stack->addLayout(
+      middle_six_ninths_row(check_box<SSOToggled>("This domain uses ADFS for Single Sign On access.", sso_)));
+  stack->addSpacing(10);
+  stack->addLayout(middle_six_ninths_row(help("Enter the password for the service account entered above.")));
+  service_password_ = text_input<ServicePasswordChanged>("Service Password", true);
+  // Enter saves even while the Save button is disabled: the flow of the next device goes on
+  // from the keyboard.
+  connect(service_password_, &QLineEdit::returnPressed, this, [this] { send(SaveButtonPressed{}); });
+  stack->addLayout(middle_six_ninths_row(service_password_));
+  stack->addSpacing(10);
+  stack->addLayout(middle_six_ninths_row(
+      check_box<KeepValuesToggled>("Flash multiple Brightpass USB devices with this configuration.", keep_values_)));
+  stack->addSpacing(10);
+
+  auto* buttons = unspaced<QHBoxLayout>(nullptr, padding(0, 100, 0, 0));
+  save_ = button<SaveButtonPressed>(to_qstring(SAVE_LABEL));
+  QPushButton* clear = button<ClearButtonPressed>(QStringLiteral("Clear"));
+  // The secondary look: a subdued grey instead of the primary colour.
+  QPalette subdued = clear->palette();
+  subdued.setColor(QPalette::Button, QColor(0x4A, 0x4E, 0x55));
+  subdued.setColor(QPalette::ButtonText, QColor::fromRgbF(0.9f, 0.9f, 0.9f));
+  clear->setPalette(subdued);
+  buttons->addStretch(1);
+  buttons->addWidget(save_);
+  buttons->addSpacing(15);
+  buttons->addWidget(clear);
+  buttons->addStretch(1);
+  stack->addLayout(buttons);
+  stack->addSpacing(10);
+
+  flash_next_row_ = optional_rows();
+  auto* flash_next = unspaced<QHBoxLayout>(flash_next_row_);
+  flash_next->addStretch(1);
+  flash_next->addWidget(button<SaveButtonPressed>(QStringLiteral("Flash Next Brightpass Device")));
+  flash_next->addStretch(1);
+  stack->addWidget(flash_next_row_);
+  stack->addSpacing(10);
+
+  status_ = share_width(new StatusText);
+  style_text(status_, 14, QFont::Bold);
+  status_->setAlignment(Qt::AlignHCenter);
+  stack->addWidget(status_);
+  return section;
+}
+
+void MainPageView::render(const MainPage& page) {
+  show_text(wifi_ssid_, page.wifi_ssid);
+  show_choice(wifi_security_, page.wifi_security);
+  show_if(wifi_password_rows_, WifiSecurity::needs_password(page.wifi_security));
+  show_text(wifi_password_, page.wifi_password);
+
+  show_if(eap_block_, is_label(page.wifi_security, WifiSecurity::EAP));
+  show_choice(eap_method_, page.eap_method);
+  show_choice(eap_auth_method_, page.eap_auth_method);
+  show_choice(eap_server_side_check_, page.eap_server_side_check);
+  show_text(eap_account_identity_, page.eap_account_identity);
+  show_text(eap_account_identity_password_, page.eap_account_identity_password);
+  show_checked(peap_identity_same_, page.peap_identity_same_as_service_account);
+
+  show_choice(proxy_connection_type_, page.proxy_connection_type);
+  show_if(proxy_auto_rows_, is_label(page.proxy_connection_type, ProxyConnectionType::AUTOMATIC));
+  show_text(proxy_auto_config_url_, page.proxy_auto_config_url);
+  show_if(proxy_manual_rows_, is_label(page.proxy_connection_type, ProxyConnectionType::MANUAL));
+  show_text(proxy_manual_address_, page.proxy_manual_address);
+  show_text(proxy_manual_port_, page.proxy_manual_port);
+
+  show_text(service_email_, page.service_email);
+  show_checked(sso_, page.sso);
+  show_text(service_password_, page.service_password);
+  show_checked(keep_values_, page.keep_values);
+
+  // While the next device is waiting, its own button takes over and Save has no message.
+  const bool next_device = page.device_flashed && page.keep_values;
+  show_label(save_, QString::fromStdString(page.save_button_label));
+  save_->setEnabled(!next_device);
+  show_if(flash_next_row_, next_device);
+  const QString status = QString::fromStdString(page.status);
+  if (status_->text() != status) {
+    status_->setText(status);
+    if (!status.isEmpty()) reveal_status();
+  }
+}
+
+void MainPageView::reveal_status() {
+  // The label's new height and place are known once the layouts have run; the requests cascade
+  // from the label up to the scroll area, one level per round.
+  for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  form_area_->ensureWidgetVisible(status_, 0, 0);
+}
+
+void MainPageView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The form is what a technician comes for: its first input has the focus at start, even though
+  // the support links come before it in reading order.
+  if (!shown_before_ && window()->focusWidget() == nullptr) wifi_ssid_->setFocus(Qt::OtherFocusReason);
+  shown_before_ = true;
+}
+
+}  // namespace brightpass

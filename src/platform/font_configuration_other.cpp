@@ -1,8 +1,0 @@
-#include "platform/font_configuration.hpp"
-
-namespace brightpass {
-
-// Windows' font database comes from the system, not from files read at start-up.
-std::jthread read_font_configuration_ahead() { return {}; }
-
-}  // namespace brightpass

@@ -1,0 +1,7 @@
+#include "platform/qt/ui_font.hpp"
+
+namespace brightpass {
+
+QStringList ui_font_families() { return {}; }
+
+}  // namespace brightpass

@@ -1,7 +1,0 @@
-#include "platform/ui_font.hpp"
-
-namespace brightpass {
-
-QStringList ui_font_families() { return {}; }
-
-}  // namespace brightpass
