@@ -77,7 +77,7 @@ TEST(CrashReport, OnlyTheValueOneSwitchesStackTracesOn) {
 // from every build.
 TEST(CrashReport, SourceFileIsNamedFromTheProjectRoot) {
   const std::string recorded = std::source_location::current().file_name();
-  const std::string expected = "tests/main/" + std::filesystem::path(recorded).filename().string();
+  const std::string expected = "tests/functions/crash_reports/" + std::filesystem::path(recorded).filename().string();
   EXPECT_EQ(path_in_project(recorded), expected);
 }
 

@@ -88,7 +88,7 @@ FaultHandler previous_for(Record& record) {
 
 // A location in this file, named from the project's root as reports name it.
 std::string in_project(const std::source_location& location) {
-  return "tests/main/" + std::filesystem::path(location.file_name()).filename().string();
+  return "tests/functions/crash_reports/" + std::filesystem::path(location.file_name()).filename().string();
 }
 
 std::string expected_report(const std::source_location& location) {
@@ -240,7 +240,7 @@ TEST(CrashReporter, StackTraceStartsAtTheFaultAndNamesNoFolderOfTheMachine) {
   // project's root.
   EXPECT_TRUE(frames[0].starts_with(" 0# ")) << report;
   EXPECT_NE(frames[0].find("compare_then_fault"), std::string::npos) << report;
-  EXPECT_TRUE(frames[0].ends_with(" at tests/main/test_crash_reporter.cpp:" + std::to_string(record.passed_on[0].location.line())))
+  EXPECT_TRUE(frames[0].ends_with(" at tests/functions/crash_reports/test_crash_reporter.cpp:" + std::to_string(record.passed_on[0].location.line())))
       << report;
   // Then the C library that called back. Where the trace's reader cannot read that module's
   // symbols (a DLL on Windows) the frame is its module's file name and offset, naming no

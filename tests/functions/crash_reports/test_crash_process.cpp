@@ -141,7 +141,7 @@ TEST_P(CrashProcess, FilesOneTicketShowsTheBoxAndEndsAsTheThreadRequires) {
                                 "ticketCategory", "title"));
   const std::string description = ticket["description"];
   EXPECT_THAT(description, HasSubstr("\ndisabled backtrace"));
-  const std::string file = c.file ? c.file : "tests/main/crash_driver.cpp";
+  const std::string file = c.file ? c.file : "tests/functions/crash_reports/crash_driver.cpp";
   EXPECT_THAT(description, HasSubstr(". File " + file + " line no. "));
   EXPECT_THAT(outcome.out, HasSubstr("boxes need the application: "));
   const bool boxes_need_application = outcome.out.find("boxes need the application: yes\n") != std::string::npos;
@@ -216,7 +216,7 @@ TEST(CrashProcessService, BacktraceSwitchPutsTheFaultingThreadsStackInTheReport)
   const std::vector<std::string> frames = testing::trace_lines(description);
   ASSERT_FALSE(frames.empty());
   EXPECT_THAT(frames[0], HasSubstr("fault_on_gui_thread"));
-  EXPECT_THAT(frames[0], HasSubstr(" at tests/main/crash_driver.cpp:"));
+  EXPECT_THAT(frames[0], HasSubstr(" at tests/functions/crash_reports/crash_driver.cpp:"));
   for (const std::string& frame : frames) {
     EXPECT_EQ(testing::folder_named_in_frame(frame), "") << frame;
   }
