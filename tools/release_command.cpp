@@ -11,8 +11,8 @@
 
 #include "functions/self_updater/executable_header.hpp"
 #include "functions/self_updater/update_package.hpp"
+#include "owner_only_file.hpp"
 #include "package_signing.hpp"
-#include "platform/owner_only_file.hpp"
 #include "windows_imports.hpp"
 
 

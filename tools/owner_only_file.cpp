@@ -1,4 +1,4 @@
-#include "platform/owner_only_file.hpp"
+#include "owner_only_file.hpp"
 
 #include <algorithm>
 #include <memory>
