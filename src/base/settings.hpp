@@ -1,5 +1,5 @@
 // The installation's settings, read once at start-up from brightpass.ini: beside the executable,
-// or the system's file in a packaged build (see main/installation.hpp).
+// or the system's file in a packaged build (see app/installation.hpp).
 // A missing setting turns its feature off quietly. Secrets (autotask_secret) never appear in
 // any output.
 // Threads: loaded on the GUI thread before other threads start; read-only afterwards.
