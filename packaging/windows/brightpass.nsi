@@ -1,5 +1,5 @@
-; The Windows installer. scripts/windows/installer.sh defines VERSION, OUTFILE and FILES (the lists
-; made from the package folder: the files to install, to remove, and to probe) and, for a signed
+; The Windows installer. scripts/windows/installer.sh defines VERSION, OUTFILE, FILES (the lists
+; made from the package folder: the files to install, to remove, and to probe), ICON and, for a signed
 ; release, UNINSTFINALIZE (a command that signs the uninstaller), and runs makensis on this file.
 ;
 ; Per user, without administrator rights, so that the app's self-update can replace its own
@@ -32,6 +32,8 @@ RequestExecutionLevel user
 
 Name "${NAME}"
 OutFile "${OUTFILE}"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
 InstallDir "$LOCALAPPDATA\Programs\${APP}"
 BrandingText "${NAME} ${VERSION}"
 VIProductVersion "${VERSION}.0"

@@ -68,12 +68,21 @@ uninstall_silently() {
 succeeds() { "$@" && wineserver -w; }
 fails() { ! "$@"; }
 
+# Windows shows a program's icon from its resources, where it is stored as the images are.
+carries_app_icon() {
+  perl -e 'local $/; open(my $i, "<:raw", $ARGV[0]) or die; my $png = <$i>;
+           open(my $f, "<:raw", $ARGV[1]) or die; exit(index(<$f>, $png) < 0 ? 1 : 0)' \
+    resources/icons/brightpass-256.png "$1"
+}
+
+check "the installer shows the app's icon" carries_app_icon "$setup"
 check "a silent install succeeds" succeeds install_silently
 check "the executable is installed" test -f "$installed/brightpass.exe"
 check "the installed files are the package's" diff -r --exclude=brightpass.ini --exclude=uninstall.exe \
   "$build/package" "$installed"
 check "brightpass.ini is copied beside the executable" cmp "$work/share/brightpass.ini" "$installed/brightpass.ini"
 check "the uninstaller is installed" test -f "$installed/uninstall.exe"
+check "the uninstaller shows the app's icon" carries_app_icon "$installed/uninstall.exe"
 check "the Start-menu entry is named as the window" test -f "$shortcut"
 check "Add/Remove Programs lists it" is_registered DisplayName "Talvor Brightpass Configuration App"
 check "Add/Remove Programs names its publisher" is_registered Publisher "Talvor"

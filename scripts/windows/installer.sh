@@ -50,7 +50,26 @@ win() { tr '/' '\\' <<<"$1"; }
   echo '!macroend'
 } > "$work/files.probe.nsh"
 
-defines=(-DVERSION="$version" -DOUTFILE="$output" -DFILES="$work/files")
+# The installer and the uninstaller show the app's own icon (the images the executable carries,
+# resources/icons), not NSIS's: an icon file of the PNG images as they are, the largest first.
+le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)); }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16)); }
+write_icon() {
+  local out=$1 sizes=(256 128 64 48 32 16) offset size png bytes header
+  header="$(le16 0)$(le16 1)$(le16 ${#sizes[@]})"
+  offset=$((6 + 16 * ${#sizes[@]}))
+  for size in "${sizes[@]}"; do
+    png=$root/resources/icons/brightpass-$size.png
+    bytes=$(stat -c %s "$png")
+    header+="$(printf '\\x%02x\\x%02x' $((size % 256)) $((size % 256)))\\x00\\x00$(le16 1)$(le16 32)$(le32 "$bytes")$(le32 $offset)"
+    offset=$((offset + bytes))
+  done
+  printf "$header" > "$out"
+  for size in "${sizes[@]}"; do cat "$root/resources/icons/brightpass-$size.png" >> "$out"; done
+}
+write_icon "$work/brightpass.ico"
+
+defines=(-DVERSION="$version" -DOUTFILE="$output" -DFILES="$work/files" -DICON="$work/brightpass.ico")
 if [[ -n "$finalize" ]]; then defines+=(-DUNINSTFINALIZE="$finalize"); fi
 makensis -V2 -NOCD "${defines[@]}" "$root/packaging/windows/brightpass.nsi"
 echo "Installer: $output"

@@ -8,13 +8,15 @@
 #     the password appears in no output;
 #   - attaching the detached signatures to another, unsigned, run gives the signed files byte
 #     for byte, and attaching them to a different package fails;
-#   - signing with a key on a PKCS#11 token (SoftHSM, when installed) verifies the same way;
+#   - signing with a key on a PKCS#11 token (SoftHSM standing in for the hardware) verifies the
+#     same way;
 #   - without a certificate the release is unsigned, says so, and is the signed run's unsigned form.
 #
 # BRIGHTPASS_WINDOWS_BUILD names another build folder (default build-windows).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
+scripts/install-deps.sh osslsigncode softhsm2 libengine-pkcs11-openssl python3 wine nsis
 build=$(realpath -m "${BRIGHTPASS_WINDOWS_BUILD:-build-windows}")
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 setup=Brightpass-Setup-$version.exe
@@ -153,10 +155,10 @@ printf '\n' >> "$other/package/qt.conf"
 refused() { ! BRIGHTPASS_WINDOWS_BUILD=$other release "$work/other" --attach "$signed/signatures" >/dev/null 2>&1; }
 check "the signatures do not attach to a different package" refused
 
-# With the key on a token (SoftHSM standing in for the hardware), through PKCS#11, when the
-# machine has SoftHSM and OpenSSL's PKCS#11 engine.
+# With the key on a token (SoftHSM standing in for the hardware), through OpenSSL's PKCS#11
+# engine.
 module=/usr/lib/softhsm/libsofthsm2.so
-if [[ -f $module ]] && command -v softhsm2-util >/dev/null; then
+{
   export SOFTHSM2_CONF=$work/softhsm2.conf
   mkdir -p "$work/tokens"
   printf 'directories.tokendir = %s\nobjectstore.backend = file\n' "$work/tokens" > "$SOFTHSM2_CONF"
@@ -174,9 +176,7 @@ if [[ -f $module ]] && command -v softhsm2-util >/dev/null; then
   check "the PIN appears in no output" bash -c "! grep -qF '$pin' '$work/token.log'"
   check "brightpass.exe signed on the token verifies" verified "$token/brightpass.exe"
   check "the installer signed on the token verifies" verified "$token/$setup"
-else
-  echo "Skipped: signing on a PKCS#11 token (needs softhsm2 and libengine-pkcs11-openssl)"
-fi
+}
 
 # Without a certificate: unsigned, and said so.
 unsigned=$work/unsigned

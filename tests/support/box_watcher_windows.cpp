@@ -97,6 +97,7 @@ struct BoxWatcher::Impl {
   std::mutex mutex;
   std::set<HWND> seen_boxes;
   std::map<HWND, HHOOK> starting_boxes;  // boxes found, not yet in their message loop
+  HHOOK own_thread_hook = nullptr;
 
   // The one watcher of the process: hook callbacks take no context.
   static inline std::mutex current_mutex;
@@ -111,9 +112,19 @@ struct BoxWatcher::Impl {
   // message loop runs is it all there. So the box's thread is hooked when the box is found, and
   // the box is read when that loop takes a message posted to it then.
   static void CALLBACK on_focus(HWINEVENTHOOK, DWORD, HWND window, LONG, LONG, DWORD, DWORD) {
+    if (window != nullptr) found(GetAncestor(window, GA_ROOT));
+  }
+
+  // On the thread that made the watcher, for its own windows: under wine the focus event of a
+  // box that this thread shows is not raised once a QApplication runs on it.
+  static LRESULT CALLBACK on_activate(int code, WPARAM window, LPARAM parameter) {
+    if (code == HCBT_ACTIVATE) found(reinterpret_cast<HWND>(window));
+    return CallNextHookEx(nullptr, code, window, parameter);
+  }
+
+  static void found(HWND box) {
     Impl* self = watcher();
-    if (self == nullptr || window == nullptr) return;
-    HWND box = GetAncestor(window, GA_ROOT);
+    if (self == nullptr) return;
     wchar_t name[16] = {};
     GetClassNameW(box, name, 16);
     if (std::wstring_view(name) != BOX_CLASS) return;
@@ -176,6 +187,7 @@ BoxWatcher::BoxWatcher(std::function<BoxAnswer(const SeenBox&)> on_box) : impl_(
     impl_->thread.join();
     throw std::runtime_error("SetWinEventHook failed");
   }
+  impl_->own_thread_hook = SetWindowsHookExW(WH_CBT, &Impl::on_activate, nullptr, GetCurrentThreadId());
 }
 
 BoxWatcher::~BoxWatcher() {
@@ -186,6 +198,7 @@ BoxWatcher::~BoxWatcher() {
     Impl::current = nullptr;
   }
   for (const auto& [box, hook] : impl_->starting_boxes) UnhookWindowsHookEx(hook);
+  if (impl_->own_thread_hook != nullptr) UnhookWindowsHookEx(impl_->own_thread_hook);
 }
 
 struct ApplicationForBoxes::Impl {};

@@ -21,6 +21,7 @@
 #include "box_watcher.hpp"
 #include "functions/crash_reports/crash_reporter.hpp"
 #include "platform/qt/message_box.hpp"
+#include "thread_end.hpp"
 
 namespace {
 
@@ -69,6 +70,8 @@ void press_ok_on_every_box() {
 
 // Set by a worker's fault once the crash reporter has passed it on.
 std::promise<void> worker_fault_passed_on;
+// That worker, which ends once the fault has passed.
+testing::ThreadEnd faulted_worker_end;
 // Set when a worker's report is about to ask for its box.
 std::promise<void> worker_box_asked;
 
@@ -76,7 +79,10 @@ std::promise<void> worker_box_asked;
 // has come through.
 void previous_handler(const Fault& fault) {
   default_fault_handler(fault);
-  if (!on_gui_thread()) worker_fault_passed_on.set_value();
+  if (!on_gui_thread()) {
+    faulted_worker_end.note_this_thread();
+    worker_fault_passed_on.set_value();
+  }
 }
 
 // Boxes seen and left open.
@@ -115,6 +121,7 @@ void close_window_on_box(QWidget* window) {
 // exit handlers beside the worker that is still ending its fault, and under the sanitizers their
 // leak check and the worker's stack printing can then wait on each other for ever.
 [[noreturn]] void end_as_the_app_does(int status) {
+  faulted_worker_end.wait();
   std::fflush(nullptr);
   std::_Exit(status);
 }
