@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -124,7 +125,11 @@ SquidProxy::SquidProxy(const SquidOptions& options) {
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  std::vector<std::string> arguments{SQUID.string(), "-N", "-d", "1", "-f", (folder_ / "squid.conf").string()};
+  // Squid names its shared memory after its service name: a name of this squid's own, so that
+  // squids of tests running side by side (or of other runs on the machine) never share one.
+  static std::atomic<unsigned> started{0};
+  const std::string service = "brightpasstest" + std::to_string(::getpid()) + "x" + std::to_string(started++);
+  std::vector<std::string> arguments{SQUID.string(), "-N", "-n", service, "-d", "1", "-f", (folder_ / "squid.conf").string()};
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
