@@ -19,28 +19,11 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 setup=$build/Brightpass-Setup-$version.exe
 [[ -f "$setup" ]] || { echo "no $setup: run scripts/windows/build.sh first" >&2; exit 1; }
 
-work=$(mktemp -d)
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-passed=0 failed=0
-check() {
-  local what=$1; shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
+source scripts/windows/check-lib.sh
 
 wineboot -i >/dev/null 2>&1
 wineserver -w
-user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r')
+user=$(windows_user)
 profile=$WINEPREFIX/drive_c/users/$user
 installed=$profile/AppData/Local/Programs/Brightpass
 menu="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
@@ -103,13 +86,9 @@ unchanged() { [[ "$(state)" == "$before" ]]; }
 # The installed copy starts and shows its window.
 wine "$installed/brightpass.exe" &
 app=$!
-if timeout 120 xdotool search --sync --onlyvisible --name '^Talvor Brightpass' >/dev/null; then
-  passed=$((passed + 1))
-  if [[ -n "${BRIGHTPASS_SCREENSHOT:-}" ]]; then import -window root "$BRIGHTPASS_SCREENSHOT"; fi
-else
-  failed=$((failed + 1))
-  echo "FAILED: the installed copy opens its window" >&2
-fi
+window_opens() { timeout 120 xdotool search --sync --onlyvisible --name '^Talvor Brightpass' >/dev/null; }
+check "the installed copy opens its window" window_opens
+if [[ -n "${BRIGHTPASS_SCREENSHOT:-}" ]]; then import -window root "$BRIGHTPASS_SCREENSHOT"; fi
 
 # While it runs, neither can do its work: both say so with their status and leave everything.
 check "a silent install over the running app fails" fails install_silently
@@ -146,5 +125,4 @@ check "the uninstaller removes the Start-menu entry" test ! -e "$shortcut"
 unlisted() { ! wine reg query "$key" >/dev/null 2>&1; }
 check "the uninstaller removes the Add/Remove Programs entry" unlisted
 
-echo "installer: $passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+checks_done installer

@@ -24,26 +24,7 @@ setup=Brightpass-Setup-$version.exe
 # The release runs below are builds of one commit.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 
-work=$(mktemp -d)
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-server=""
-cleanup() {
-  [[ -n "$server" ]] && kill "$server" 2>/dev/null
-  wineserver -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-passed=0 failed=0
-check() {
-  local what=$1; shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
+source scripts/windows/check-lib.sh
 
 # The authority, the maker's code-signing certificate (in a PKCS#12 file with a password) and a
 # time-stamp authority.
@@ -102,7 +83,7 @@ print(server.server_port, flush=True)
 server.serve_forever()
 EOF
 coproc TSA { exec python3 "$work/tsa.py" "$pki/tsa.cnf"; }
-server=$TSA_PID
+at_exit "kill $TSA_PID"
 read -r port <&"${TSA[0]}"
 
 release() { BRIGHTPASS_CODESIGN_CAFILE=$pki/ca.pem scripts/windows/package-release.sh "$@"; }
@@ -134,7 +115,7 @@ wineboot -i >/dev/null 2>&1
 wineserver -w
 wine "$signed/$setup" /S
 wineserver -w
-user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r')
+user=$(windows_user)
 installed=$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/Brightpass
 check "the installed uninstaller verifies" verified "$installed/uninstall.exe"
 check "the installed executable is the signed one" cmp "$signed/brightpass.exe" "$installed/brightpass.exe"
@@ -187,5 +168,4 @@ for name in brightpass.exe "$setup"; do
   check "the unsigned $name is the signed run's unsigned form" cmp "$signed/unsigned/$name" "$unsigned/$name"
 done
 
-echo "signing: $passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+checks_done signing
