@@ -15,6 +15,7 @@
 #include "platform/replace_executable.hpp"
 #include "temp_dir.hpp"
 #include "test_platform.hpp"
+#include "utf8_check.hpp"
 
 #ifdef _WIN32
 #include "platform/utf16_windows.hpp"
@@ -48,39 +49,6 @@ bool is_ascii(const std::string& text) {
   return true;
 }
 
-// Well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
-bool is_utf8(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    int trailing = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (b < 0x80) {
-      trailing = 0;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      trailing = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      trailing = 2;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      trailing = 3;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    ++i;
-    for (int k = 0; k < trailing; ++k, ++i) {
-      if (i >= text.size()) return false;
-      const auto t = static_cast<unsigned char>(text[i]);
-      if (t < low || t > high) return false;
-      low = 0x80;
-      high = 0xBF;
-    }
-  }
-  return true;
-}
-
 // A failure that the system reports with a known error code, and where the app passes its text on.
 struct Failure {
   const char* name;
@@ -106,7 +74,7 @@ TEST_P(WindowsErrorText, IsTheSystemsTextInUtf8) {
 
   const std::string text = GetParam().text(dir.path());
 
-  EXPECT_TRUE(is_utf8(text)) << text;
+  EXPECT_TRUE(testing::is_valid_utf8(text)) << text;
   EXPECT_EQ(text, expected);
 }
 
