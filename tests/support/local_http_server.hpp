@@ -7,31 +7,40 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace brightpass::testing {
 
-class LocalHttpServer {
+// One of cpp-httplib's servers, bound to an ephemeral port of 127.0.0.1 and listening on a
+// thread of its own from construction until destruction.
+template <class Server>
+class RunningServer {
  public:
-  LocalHttpServer() {
+  template <class... Arguments>
+  explicit RunningServer(Arguments&&... arguments) : server(std::forward<Arguments>(arguments)...) {
     port_ = server.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::yield();
   }
-  ~LocalHttpServer() {
+  ~RunningServer() {
     server.stop();
     if (thread_.joinable()) thread_.join();
   }
-  LocalHttpServer(const LocalHttpServer&) = delete;
-  LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+  RunningServer(const RunningServer&) = delete;
+  RunningServer& operator=(const RunningServer&) = delete;
 
-  std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   int port() const { return port_; }
 
-  httplib::Server server;
+  Server server;
 
  private:
   int port_ = 0;
   std::thread thread_;
+};
+
+class LocalHttpServer : public RunningServer<httplib::Server> {
+ public:
+  std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port()); }
 };
 
 // A port on which something listens but never answers: the connection is accepted by the
