@@ -1,26 +1,38 @@
 #!/usr/bin/env bash
 # Checks releases the way their users meet them, with the real parts, on this machine:
 #
-#   - scripts/release.sh --linux-only makes two releases, A and B, signed with a gpg key made
-#     here; their SHA256SUMS hold, and the package's dates are the commit's;
+#   - scripts/release.sh makes release A (1.4.5) and release B (1.4.6) of this commit in one
+#     fresh clone, and B again in a second clone in another folder, later, both without the
+#     compiler cache: the two B's SHA256SUMS must agree on every file but the apt repository's gpg
+#     signatures (InRelease, Release.gpg), which carry their time; SHA256SUMS hold, and the
+#     package's dates are the commit's;
 #   - nginx on 127.0.0.1 serves the apt repository; apt refuses it while it is signed with
 #     another key, `apt-get install brightpass` gets A once it is signed with the right one, and
 #     after B is published `apt-get upgrade` gets B and keeps the edited settings file;
 #   - nginx with the update service's configuration (packaging/update-service/nginx.conf) serves
-#     both of the app's update addresses with the right bodies and content types.
+#     B's update package and version text at the app's two addresses, with the right bodies and
+#     content types;
+#   - under wine, A installed from its installer updates itself to B from that nginx, restarts
+#     into it, keeps its settings, and uninstalls (scripts/windows/upgrade-check.sh).
 #
-#   scripts/release-check.sh
+#   scripts/release-check.sh [--linux-only]
 #
-# Builds the .deb twice (about as long as two scripts/package-deb.sh). Runs as root, for
+# --linux-only leaves out Windows: Linux-only releases, no update service, no wine.
+# The releases are of the commit checked out (HEAD), not of uncommitted changes. Runs as root, for
 # apt-get and dpkg, but leaves the machine's own apt and dpkg state alone: apt reads only a
 # configuration of this check's own (its sources, keys, lists and cache in a temporary folder)
 # and dpkg installs into a temporary root whose status file starts as a copy of this machine's,
-# so the package's dependencies count as installed without installing anything here.
-# The releases are built from the working tree as it is (--allow-dirty); the releases, the keys
-# and the temporary root are deleted at the end.
+# so the package's dependencies count as installed without installing anything here. The clones,
+# the releases, the keys and the temporary root are deleted at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+linux_only=0
+case ${1:-} in
+  "") ;;
+  --linux-only) linux_only=1 ;;
+  *) sed -n '19p' "$0" | sed 's/^# *//' >&2; exit 2 ;;
+esac
 [[ $(id -u) -eq 0 ]] || { echo "run as root: apt-get and dpkg need it, even for a temporary root" >&2; exit 2; }
 scripts/install-deps.sh dpkg-dev file apt-utils gnupg nginx curl
 
@@ -48,12 +60,38 @@ archive_key=$(new_key "Brightpass release check archive <archive@example.invalid
 other_key=$(new_key "Someone else <other@example.invalid>")
 echo "archive key $archive_key, other key $other_key"
 
+release_options=()
+if [[ $linux_only -eq 1 ]]; then
+  release_options+=(--linux-only)
+else
+  step "the update key (temporary)"
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target brightpass_release >/dev/null
+  keygen_output=$(build/tools/brightpass_release keygen "$work/update.key")
+  public_key=${keygen_output#update_public_key = }
+  export BRIGHTPASS_UPDATE_KEY=$work/update.key
+fi
+# Releases of the commit only; none may come out of the compiler cache.
+export CCACHE_DISABLE=1 BRIGHTPASS_APT_KEY=$archive_key
+clone() { git clone --quiet --no-hardlinks "$root" "$1"; }
+
 version_a=1.4.5 version_b=1.4.6
 releases=$work/releases
+clone "$work/one"
 for version in $version_a $version_b; do
-  step "release $version (scripts/release.sh --linux-only)"
-  BRIGHTPASS_APT_KEY=$archive_key scripts/release.sh --linux-only --allow-dirty --output "$releases" "$version"
+  step "release $version in $work/one (scripts/release.sh ${release_options[*]})"
+  "$work/one/scripts/release.sh" "${release_options[@]}" --output "$releases" "$version"
 done
+step "release $version_b again, in another clone ($work/two), later"
+clone "$work/two"
+"$work/two/scripts/release.sh" "${release_options[@]}" --output "$work/again" "$version_b"
+# The gpg signatures carry the time they were made; everything else is the commit's alone.
+unsigned_sums() { grep -v -e ' apt/dists/stable/InRelease$' -e ' apt/dists/stable/Release.gpg$' "$1/SHA256SUMS"; }
+if ! diff <(unsigned_sums "$releases/$version_b") <(unsigned_sums "$work/again/$version_b"); then
+  fail "the two releases of $version_b differ in the files above (diffoscope shows where)"
+fi
+echo "ok: the two releases of $version_b are the same, byte for byte, but for the gpg signatures"
+rm -rf "$work/two" "$work/again"
 chmod -R a+rX "$releases"
 
 step "SHA256SUMS hold, and every date is the commit's"
@@ -178,25 +216,26 @@ grep -qx "support_email_address = admin-edit@example.com" "$settings" || fail "t
 echo "ok: $(installed_version), settings kept"
 [[ $(sha256sum /var/lib/dpkg/status) == "$host_status_before" ]] || fail "the machine's own dpkg status changed"
 
-step "the update service's two addresses"
-# A signed package of the Linux executable standing in for the Windows one (the service serves
-# whatever it is given) and the version text, as release.sh lays them out.
-keygen_output=$("$root/build-deb/tree/tools/brightpass_release" keygen "$work/update.key")
-public_key=${keygen_output#update_public_key = }
-"$root/build-deb/tree/tools/brightpass_release" sign --platform linux "$work/update.key" "$target/usr/bin/brightpass" "$version_b" "$work/www/update/brightpassapp"
-printf '%s' "$version_b" > "$work/www/update/currentversion"
-chmod -R a+rX "$work/www"
-fetch() {  # URL BODY_FILE: prints the content type
-  curl -sS --fail --noproxy '*' -o "$2" -w '%{content_type}' "$1"
-}
-type=$(fetch "$base/brightpassapp/currentversion" "$work/currentversion.got")
-cmp "$work/currentversion.got" "$work/www/update/currentversion" || fail "/brightpassapp/currentversion: wrong body"
-[[ ${type,,} == "text/plain; charset=utf-8" ]] || fail "/brightpassapp/currentversion: content type $type"
-type=$(fetch "$base/brightpassapp" "$work/brightpassapp.got")
-cmp "$work/brightpassapp.got" "$work/www/update/brightpassapp" || fail "/brightpassapp: wrong body"
-[[ $type == application/octet-stream ]] || fail "/brightpassapp: content type $type"
-"$root/build-deb/tree/tools/brightpass_release" verify "$public_key" "$work/brightpassapp.got" | grep -q "$version_b" ||
-  fail "/brightpassapp: the package served does not verify as $version_b"
-echo "ok: both addresses"
+if [[ $linux_only -eq 0 ]]; then
+  step "the update service's two addresses serve release B"
+  cp "$releases/$version_b/update/brightpassapp" "$releases/$version_b/update/currentversion" "$work/www/update/"
+  chmod -R a+rX "$work/www"
+  fetch() {  # URL BODY_FILE: prints the content type
+    curl -sS --fail --noproxy '*' -o "$2" -w '%{content_type}' "$1"
+  }
+  type=$(fetch "$base/brightpassapp/currentversion" "$work/currentversion.got")
+  [[ $(cat "$work/currentversion.got") == "$version_b" ]] || fail "/brightpassapp/currentversion: wrong body"
+  [[ ${type,,} == "text/plain; charset=utf-8" ]] || fail "/brightpassapp/currentversion: content type $type"
+  type=$(fetch "$base/brightpassapp" "$work/brightpassapp.got")
+  cmp "$work/brightpassapp.got" "$releases/$version_b/update/brightpassapp" || fail "/brightpassapp: wrong body"
+  [[ $type == application/octet-stream ]] || fail "/brightpassapp: content type $type"
+  build/tools/brightpass_release verify "$public_key" "$work/brightpassapp.got" | grep -q "$version_b" ||
+    fail "/brightpassapp: the package served does not verify as $version_b"
+  echo "ok: both addresses"
+
+  step "Windows: release A, installed, updates itself to release B from the update service"
+  scripts/windows/upgrade-check.sh "$releases/$version_a" "$releases/$version_b" "$base" "$public_key" ||
+    fail "the Windows update from $version_a to $version_b"
+fi
 
 echo; echo "release check passed"

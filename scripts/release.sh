@@ -116,7 +116,7 @@ cp "$deb" "$apt/$pool/"
 )
 
 if [[ $linux_only -eq 0 ]]; then
-  scripts/windows/build.sh
+  scripts/windows/build.sh --package
   mkdir -p "$out/windows"
   if [[ -x scripts/windows/package-release.sh ]]; then
     # Signs with Authenticode when the environment holds a certificate, and keeps the signatures
