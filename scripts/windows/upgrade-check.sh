@@ -69,10 +69,8 @@ check "release B offers no update" no_offer
 check "brightpass.ini is unchanged" cmp "$work/share/brightpass.ini" "$installed/brightpass.ini"
 check "release A's executable was kept aside until the restart" test -f "$installed/brightpass.exe.old"
 
-closes() {
-  xdotool search --onlyvisible --name '^Talvor Brightpass' windowactivate --sync key --clearmodifiers alt+F4 &&
-    timeout 60 wineserver -w
-}
+# As Windows asks a program to close (WM_CLOSE to its windows), not killed.
+closes() { wine taskkill /im brightpass.exe >/dev/null 2>&1 && timeout 60 wineserver -w; }
 check "the restarted app closes" closes
 
 if [[ -d $release_a/windows/signatures ]]; then
