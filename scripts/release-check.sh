@@ -47,7 +47,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-step() { echo; echo "== $*"; }
+check_started=$(date +%s)
+step() { echo; echo "== $* ($(( $(date +%s) - check_started )) s since the start)"; }
 fail() { echo "release check FAILED: $*" >&2; exit 1; }
 
 step "keys: the archive key and another one (temporary)"
