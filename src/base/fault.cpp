@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/process_end.hpp"
+
 #if defined(_MSC_VER)
 #include <intrin.h>
 #define BRIGHTPASS_RETURN_ADDRESS() _ReturnAddress()
@@ -37,10 +39,10 @@ FaultHandler current_handler() {
 
 [[noreturn]] void end_after_fault() {
   if (on_gui_thread()) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // Quick exit: the event loop and its objects are in an unknown state after a fault.
-    std::_Exit(FAULT_EXIT_STATUS);
+    // Quick exit: the event loop and its objects are in an unknown state after a fault. It still
+    // lets a held step finish (the update's swap of the executable), which a cut would leave
+    // without an executable.
+    end_process(FAULT_EXIT_STATUS);
   }
   throw ThreadEndedByFault{};
 }

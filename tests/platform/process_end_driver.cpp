@@ -1,12 +1,13 @@
 // A small program that ends as the app does while a worker is inside a held step, for the tests
 // that watch a whole process end at that moment (test_process_end):
-//   process_end_driver hold <file>            a worker holds the end, then writes <file>
-//   process_end_driver swap <executable> <new build>
-//                                             the update's swap of <executable>, stopped between
-//                                             its two moves (Windows)
+//   process_end_driver close|fault hold <file>  a worker holds the end, then writes <file>
+//   process_end_driver close|fault swap <executable> <new build>
+//                                               the update's swap of <executable>, stopped
+//                                               between its two moves (Windows)
 // The worker says where it stands on standard output, waits there until the end has begun, and
-// only then goes on; the main thread ends the process as soon as the worker stands there. So the
-// process ends in the middle of the step unless the end waits for it.
+// only then goes on; the main thread, the GUI thread, ends the process as soon as the worker
+// stands there: as the app's main() does once the window has closed (close), or by a fault of
+// its own (fault). So the process ends in the middle of the step unless the end waits for it.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "base/detached_thread.hpp"
+#include "base/fault.hpp"
 #include "platform/process_end.hpp"
 #include "platform/replace_executable.hpp"
 
@@ -38,7 +40,10 @@ std::string read_file(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return 2;
+  if (argc < 4) return 2;
+  const std::string ending = argv[1];
+  ++argv;
+  --argc;
   const std::string mode = argv[1];
   std::promise<void> in_the_step;
 
@@ -67,7 +72,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // The user closes the window now: main() ends the process as the app's does.
   in_the_step.get_future().wait();
+  if (ending == "fault") panic("fault on the GUI thread while a worker holds the end");
+  // The user closes the window now: main() ends the process as the app's does.
   end_process(0);
 }

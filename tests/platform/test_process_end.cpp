@@ -49,20 +49,33 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
-TEST(ProcessEnd, WaitsForAHeldStepToFinish) {
+// How the GUI thread ends the process: the window closed, or a fault of its own.
+struct Ending {
+  const char* name;
+  int exit_status;
+};
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+class ProcessEnd : public ::testing::TestWithParam<Ending> {};
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProcessEnd, ::testing::Values(Ending{"close", 0}, Ending{"fault", 101}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ProcessEnd, WaitsForAHeldStepToFinish) {
   const testing::TempDir dir;
   const fs::path finished = dir / "finished";
 
-  const Ended ended = run_driver(dir.path(), {"hold", finished.string()});
+  const Ended ended = run_driver(dir.path(), {GetParam().name, "hold", finished.string()});
 
-  EXPECT_EQ(ended.exit_status, 0) << ended.out;
+  EXPECT_EQ(ended.exit_status, GetParam().exit_status) << ended.out;
   EXPECT_THAT(ended.out, HasSubstr("holding"));
   EXPECT_EQ(read_file(finished), "finished\n");
 }
 
-// The window closes while the update stands between its two moves, where on Windows no file is
-// at the executable's path: the swap is finished before the process ends.
-TEST(ProcessEnd, ClosingBetweenTheMovesOfAnUpdateLeavesTheNewExecutable) {
+// The window closes, or the GUI thread faults, while the update stands between its two moves,
+// where on Windows no file is at the executable's path: the swap is finished before the process
+// ends.
+TEST_P(ProcessEnd, EndingBetweenTheMovesOfAnUpdateLeavesTheNewExecutable) {
   if (!testing::ON_WINDOWS) {
     GTEST_SKIP() << "Windows only: elsewhere the swap is one rename, which the process's end cannot "
                     "cut in half";
@@ -76,9 +89,9 @@ TEST(ProcessEnd, ClosingBetweenTheMovesOfAnUpdateLeavesTheNewExecutable) {
   const std::string new_bytes = testing::stand_in_build("2.0.0");
   std::ofstream(new_build, std::ios::binary) << new_bytes;
 
-  const Ended ended = run_driver(dir.path(), {"swap", executable.string(), new_build.string()});
+  const Ended ended = run_driver(dir.path(), {GetParam().name, "swap", executable.string(), new_build.string()});
 
-  EXPECT_EQ(ended.exit_status, 0) << ended.out;
+  EXPECT_EQ(ended.exit_status, GetParam().exit_status) << ended.out;
   EXPECT_THAT(ended.out, HasSubstr("between moves"));
   ASSERT_TRUE(fs::exists(executable)) << "left: " << ::testing::PrintToString(names_in(app_dir));
   EXPECT_EQ(read_file(executable), new_bytes);
