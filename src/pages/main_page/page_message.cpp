@@ -1,25 +1,15 @@
 #include "pages/main_page/page_message.hpp"
 
+#include "base/debug_text.hpp"
 #include "base/overloaded.hpp"
 
 namespace brightpass {
 
 namespace {
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
+std::string text(const char* name, const std::string& value) {
+  return std::string(name) + "(" + debug_quoted(value) + ")";
 }
-
-std::string text(const char* name, const std::string& value) { return std::string(name) + "(" + quoted(value) + ")"; }
 std::string hidden(const char* name) { return std::string(name) + "(<hidden>)"; }
 std::string flag(const char* name, bool value) { return std::string(name) + (value ? "(true)" : "(false)"); }
 
