@@ -22,7 +22,7 @@ std::string debug_string(const PageMessage& message) {
           [](const WifiPasswordChanged&) { return hidden("WifiPasswordChanged"); },
           [](const ServiceEmailChanged& m) { return text("ServiceEmailChanged", m.value); },
           [](const ServicePasswordChanged&) { return hidden("ServicePasswordChanged"); },
-          [](const StatusUpdated& m) { return text("StatusUpdated", m.value); },
+          [](const StatusUpdated& m) { return "StatusUpdated(" + debug_string(m.news) + ")"; },
           [](const KeepValuesToggled& m) { return flag("KeepValuesToggled", m.value); },
           [](const SSOToggled& m) { return flag("SSOToggled", m.value); },
           [](const SaveButtonPressed&) { return std::string("SaveButtonPressed"); },

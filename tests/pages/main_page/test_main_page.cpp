@@ -55,8 +55,8 @@ TEST(MainPage, ResetEqualsANewPageAndKeepsTheSender) {
   EXPECT_TRUE(page.status_sender.same_channel(sender));
   // The page's sender still keeps the channel open.
   { StatusSender gone = std::move(sender); }
-  EXPECT_TRUE(page.status_sender.send("still open"));
-  EXPECT_EQ(receiver.try_receive(), "still open");
+  EXPECT_TRUE(page.status_sender.send(StatusNote{"still open"}));
+  EXPECT_EQ(receiver.try_receive(), WorkerNews{StatusNote{"still open"}});
 }
 
 TEST(UploadRequest, CopiesEveryTextWhateverTheChoicesAndLabelsAsText) {
@@ -98,7 +98,7 @@ TEST(UploadRequest, IsADeepCopyWithItsOwnSender) {
   page.reset();
   { MainPage gone = std::move(page); }
   { StatusSender gone = std::move(sender); }
-  EXPECT_TRUE(first.status_sender.send("Writing to EEPROM"));
+  EXPECT_TRUE(first.status_sender.send(StatusNote{"Writing to EEPROM"}));
 }
 
 TEST(Labels, NoChoiceMatchesNoLabelAndTestsAreExact) {
@@ -119,6 +119,18 @@ TEST(Messages, DebugFormNamesTheVariantAndHidesPasswords) {
       {PageMessage{WifiPasswordChanged{"pw1"}}, "MainPage(WifiPasswordChanged(<hidden>))"},
       {PageMessage{ServicePasswordChanged{"pw2"}}, "MainPage(ServicePasswordChanged(<hidden>))"},
       {PageMessage{EapAccountIdentityPasswordChanged{"pw3"}}, "MainPage(EapAccountIdentityPasswordChanged(<hidden>))"},
+      {PageMessage{StatusUpdated{StatusNote{"Error: \"busy\"\nretry"}}},
+       "MainPage(StatusUpdated(StatusNote(\"Error: \\\"busy\\\"\\nretry\")))"},
+      {PageMessage{StatusUpdated{WaitBegun{"Plug it in", std::nullopt}}},
+       "MainPage(StatusUpdated(WaitBegun(\"Plug it in\")))"},
+      {PageMessage{StatusUpdated{WaitBegun{"Waiting", std::chrono::seconds(3)}}},
+       "MainPage(StatusUpdated(WaitBegun(\"Waiting\", 3000ms)))"},
+      {PageMessage{StatusUpdated{DeviceWritten{"Done!", true}}},
+       "MainPage(StatusUpdated(DeviceWritten(\"Done!\", first)))"},
+      {PageMessage{StatusUpdated{DeviceWritten{"Done!", false}}},
+       "MainPage(StatusUpdated(DeviceWritten(\"Done!\", further)))"},
+      {PageMessage{StatusUpdated{UpdateInstalled{"Update complete"}}},
+       "MainPage(StatusUpdated(UpdateInstalled(\"Update complete\")))"},
   };
   for (const auto& [message, expected] : cases) EXPECT_EQ(debug_string(message), expected);
 }
