@@ -66,19 +66,25 @@ Command restart(PageEffects& effects) {
   return Command::CloseWindow;
 }
 
+// A new status line ends the wait the previous one told of, and may tell of one of its own.
+void show_status(MainPage& page, const std::string& text, std::optional<StatusWait> wait = std::nullopt) {
+  page.status = text;
+  page.status_wait = wait;
+}
+
 Command status_updated(MainPage& page, const WorkerNews& news, PageEffects& effects) {
   return std::visit(overloaded{
                         [&](const StatusNote& n) {
-                          page.status = n.text;
+                          show_status(page, n.text);
                           return Command::None;
                         },
                         [&](const WaitBegun& n) {
-                          page.status = n.text;
+                          show_status(page, n.text, StatusWait{n.length});
                           return Command::None;
                         },
                         [&](const DeviceWritten& n) {
                           if (n.first) page.device_flashed = true;
-                          page.status = n.text;
+                          show_status(page, n.text);
                           return Command::None;
                         },
                         [&](const UpdateInstalled& n) {

@@ -17,6 +17,7 @@ TEST(MainPage, StartsFromTheInitialValues) {
   EXPECT_EQ(page.eap_method, std::nullopt);
   EXPECT_EQ(page.eap_auth_method, std::nullopt);
   EXPECT_EQ(page.eap_server_side_check, std::nullopt);
+  EXPECT_EQ(page.status_wait, std::nullopt);
   for (const std::string* text : {&page.wifi_ssid, &page.wifi_password, &page.service_email, &page.service_password,
                                   &page.status, &page.eap_account_identity, &page.eap_account_identity_password,
                                   &page.proxy_auto_config_url, &page.proxy_manual_address}) {
@@ -33,6 +34,7 @@ MainPage filled_page(const StatusSender& sender) {
   page.service_password = "s3cret";
   page.save_button_label = "Config Saved!";
   page.status = "Writing to EEPROM";
+  page.status_wait = StatusWait{std::chrono::seconds(5)};
   page.eap_account_identity = "id";
   page.eap_account_identity_password = "idpw";
   page.proxy_auto_config_url = "http://wpad/wpad.dat";

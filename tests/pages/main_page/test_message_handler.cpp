@@ -18,7 +18,15 @@ namespace brightpass {
 void PrintTo(const MainPage& p, std::ostream* out) {
   *out << "{ssid=\"" << p.wifi_ssid << "\" email=\"" << p.service_email << "\" label=\"" << p.save_button_label
        << "\" status=\"" << p.status << "\" security=\"" << label_or_empty(p.wifi_security) << "\" port=\""
-       << p.proxy_manual_port << "\" device_flashed=" << p.device_flashed << "}";
+       << p.proxy_manual_port << "\" device_flashed=" << p.device_flashed << " wait=";
+  if (!p.status_wait) {
+    *out << "none";
+  } else if (!p.status_wait->length) {
+    *out << "for the device";
+  } else {
+    *out << p.status_wait->length->count() << "ms";
+  }
+  *out << "}";
 }
 
 namespace {
@@ -178,8 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         FieldCase{"NoteReadingAsUpdateComplete", note("Update complete"),
                   [](MainPage& p) { p.status = "Update complete"; }},
-        FieldCase{"WaitForTheDevice", wait(FIRST_PROMPT, std::nullopt), [](MainPage& p) { p.status = FIRST_PROMPT; }},
-        FieldCase{"SettlingWait", wait(SETTLING, 3s), [](MainPage& p) { p.status = SETTLING; }}),
+        FieldCase{"WaitForTheDevice", wait(FIRST_PROMPT, std::nullopt),
+                  [](MainPage& p) {
+                    p.status = FIRST_PROMPT;
+                    p.status_wait = StatusWait{std::nullopt};
+                  }},
+        FieldCase{"SettlingWait", wait(SETTLING, 3s),
+                  [](MainPage& p) {
+                    p.status = SETTLING;
+                    p.status_wait = StatusWait{3s};
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateTest, FocusMessagesBecomeFocusMovesAndChangeNothing) {
@@ -556,6 +572,23 @@ TEST_F(UpdateTest, FirstDeviceTextArrivingAfterClearSetsDeviceFlashedUnderTheSav
   EXPECT_TRUE(page_.device_flashed);
   EXPECT_EQ(page_.save_button_label, "Save");
   EXPECT_EQ(page_.status, FIRST_DEVICE_DONE);
+}
+
+// A wait lasts until the next news that the status line shows; an update's question is not
+// such news. The news of one attempt, in its order.
+TEST_F(UpdateTest, TheStatusWaitIsTheOneTheShownStatusTellsOf) {
+  const auto wait_after = [this](StatusUpdated news) {
+    send(std::move(news));
+    return page_.status_wait;
+  };
+  EXPECT_EQ(wait_after(wait(FIRST_PROMPT, std::nullopt)), StatusWait{std::nullopt});
+  EXPECT_EQ(wait_after(wait(SETTLING, 3s)), StatusWait{3s});
+  EXPECT_EQ(wait_after(update_installed()), StatusWait{3s});
+  EXPECT_EQ(wait_after(wait("Writing to EEPROM", 5s)), StatusWait{5s});
+  EXPECT_EQ(wait_after(first_device_written(FIRST_DEVICE_DONE)), std::nullopt);
+  EXPECT_EQ(wait_after(wait(FIRST_PROMPT, std::nullopt)), StatusWait{std::nullopt});
+  EXPECT_EQ(wait_after(note("Error finding Brightpass port: Failed to get available ports")), std::nullopt);
+  EXPECT_EQ(page_.status, "Error finding Brightpass port: Failed to get available ports");
 }
 
 // --- Clear -----------------------------------------------------------------------------------
