@@ -73,9 +73,9 @@ void App::start_status_stream() {
   status_receiver_.reset();
   stop_status_stream_ = receiver.stopper();
   status_stream_ = std::thread([this, receiver = std::move(receiver)]() mutable {
-    while (auto text = receiver.receive()) {
+    while (auto news = receiver.receive()) {
       QMetaObject::invokeMethod(
-          this, [this, text = std::move(*text)] { dispatch(PageMessage{StatusUpdated{text}}); },
+          this, [this, news = std::move(*news)] { dispatch(PageMessage{StatusUpdated{news}}); },
           Qt::QueuedConnection);
     }
   });

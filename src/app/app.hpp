@@ -1,5 +1,5 @@
 // The application object: owns the window and the page on show, passes every message to the
-// page one at a time, shows the page's widgets, and turns status texts into StatusUpdated.
+// page one at a time, shows the page's widgets, and turns the workers' news into StatusUpdated.
 // Threads: GUI thread only, except the status-stream thread it starts once, which only posts to
 // the GUI thread.
 #pragma once
@@ -38,7 +38,7 @@ class App : public QObject {
   Page& page() { return *page_; }
 
   // Hands one message to the page. A message that arrives while another is being handled (a
-  // status text during a message box) waits and is handled after it, in order.
+  // worker's news during a message box) waits and is handled after it, in order.
   void dispatch(AppMessage message);
 
   // The status subscription: the first call starts the one stream thread with the receiving

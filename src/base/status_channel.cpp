@@ -10,14 +10,14 @@ namespace detail {
 struct StatusChannelState {
   std::mutex mutex;
   std::condition_variable ready;
-  std::deque<std::string> queue;
+  std::deque<WorkerNews> queue;
   int senders = 0;
   bool receiver_closed = false;
 };
 
 namespace {
 
-// Closes the receiving side for good: a blocked receive() wakes, queued texts go, sends fail.
+// Closes the receiving side for good: a blocked receive() wakes, queued news goes, sends fail.
 void close_receiving(StatusChannelState& state) {
   {
     std::lock_guard lock(state.mutex);
@@ -73,12 +73,12 @@ void StatusSender::release() {
   state_.reset();
 }
 
-bool StatusSender::send(std::string text) const {
+bool StatusSender::send(WorkerNews news) const {
   if (!state_) return false;
   {
     std::lock_guard lock(state_->mutex);
     if (state_->receiver_closed) return false;
-    state_->queue.push_back(std::move(text));
+    state_->queue.push_back(std::move(news));
   }
   state_->ready.notify_one();
   return true;
@@ -100,23 +100,23 @@ void StatusReceiver::close() {
   if (state_) detail::close_receiving(*state_);
 }
 
-std::optional<std::string> StatusReceiver::receive() {
+std::optional<WorkerNews> StatusReceiver::receive() {
   if (!state_) return std::nullopt;
   std::unique_lock lock(state_->mutex);
   state_->ready.wait(lock, [&] { return !state_->queue.empty() || state_->senders == 0 || state_->receiver_closed; });
   if (state_->receiver_closed || state_->queue.empty()) return std::nullopt;
-  std::string text = std::move(state_->queue.front());
+  WorkerNews news = std::move(state_->queue.front());
   state_->queue.pop_front();
-  return text;
+  return news;
 }
 
-std::optional<std::string> StatusReceiver::try_receive() {
+std::optional<WorkerNews> StatusReceiver::try_receive() {
   if (!state_) return std::nullopt;
   std::lock_guard lock(state_->mutex);
   if (state_->receiver_closed || state_->queue.empty()) return std::nullopt;
-  std::string text = std::move(state_->queue.front());
+  WorkerNews news = std::move(state_->queue.front());
   state_->queue.pop_front();
-  return text;
+  return news;
 }
 
 std::function<void()> StatusReceiver::stopper() const {

@@ -1,5 +1,6 @@
 // The status channel: the only road by which worker threads (device uploads, the update
-// installer) talk to the window. Unbounded, many senders, one receiver.
+// installer) talk to the window. It carries their news (base/worker_news.hpp), whole and in each
+// sender's order. Unbounded, many senders, one receiver.
 // Threads: a StatusSender may be used and copied on any thread; the StatusReceiver belongs to
 // the one status-stream thread.
 #pragma once
@@ -7,8 +8,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <utility>
+
+#include "base/worker_news.hpp"
 
 namespace brightpass {
 
@@ -24,9 +26,9 @@ class StatusSender {
   StatusSender& operator=(StatusSender&& other) noexcept;
   ~StatusSender();
 
-  // Never blocks. Returns false, dropping the text, when the receiving end is gone
+  // Never blocks. Returns false, dropping the news, when the receiving end is gone
   // (the application is shutting down).
-  bool send(std::string text) const;
+  bool send(WorkerNews news) const;
 
   // Whether both senders feed the same channel.
   bool same_channel(const StatusSender& other) const { return state_ == other.state_; }
@@ -49,11 +51,11 @@ class StatusReceiver {
   StatusReceiver& operator=(const StatusReceiver&) = delete;
   ~StatusReceiver();
 
-  // Blocks until a text arrives. Empty once every sender is gone and the queue is drained,
-  // or after the stopper has been called.
-  std::optional<std::string> receive();
-  // Never blocks: the next queued text, if any.
-  std::optional<std::string> try_receive();
+  // Blocks until news arrives. Empty once every sender is gone and the queue is drained, or
+  // after the stopper has been called.
+  std::optional<WorkerNews> receive();
+  // Never blocks: the next queued news, if any.
+  std::optional<WorkerNews> try_receive();
 
   // A callable that any thread may use to close the receiving side for good: a blocked
   // receive() wakes and returns empty, and later sends are dropped. Lets the window close

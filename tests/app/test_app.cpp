@@ -130,8 +130,8 @@ class TestApp : public QObject {
   void texts_sent_before_the_window_arrive_once_in_order() {
     auto [sender, receiver] = make_status_channel();
     StatusSender installer = sender;  // like the update installer, started before the window
-    installer.send("one");
-    installer.send("two");
+    installer.send(StatusNote{"one"});
+    installer.send(StatusNote{"two"});
     RecordingPage* page = nullptr;
     App app(std::move(sender), std::move(receiver), [&](StatusSender s, MessageSink) {
       auto p = std::make_unique<RecordingPage>(std::move(s));
@@ -139,11 +139,11 @@ class TestApp : public QObject {
       return p;
     });
     for (int i = 0; i < 5; ++i) app.start_status_stream();  // asked for again and again
-    installer.send("three");
+    installer.send(StatusNote{"three"});
     QTRY_COMPARE(page->messages.size(), size_t{3});
-    QCOMPARE(page->messages, (std::vector<std::string>{"MainPage(StatusUpdated(\"one\"))",
-                                                       "MainPage(StatusUpdated(\"two\"))",
-                                                       "MainPage(StatusUpdated(\"three\"))"}));
+    QCOMPARE(page->messages, (std::vector<std::string>{"MainPage(StatusUpdated(StatusNote(\"one\")))",
+                                                       "MainPage(StatusUpdated(StatusNote(\"two\")))",
+                                                       "MainPage(StatusUpdated(StatusNote(\"three\")))"}));
     QVERIFY(app.status_stream_running());
   }
 
@@ -152,16 +152,17 @@ class TestApp : public QObject {
     // While the first message is being handled (as if a message box were open), a status text
     // arrives through the event loop and a widget sends a message of its own.
     shell.page->on_update = [&] {
-      shell.outside->send("arrived meanwhile");
+      shell.outside->send(StatusNote{"arrived meanwhile"});
       QTRY_COMPARE(shell.app->waiting_messages(), size_t{1});  // spins the event loop as a modal box does
       shell.app->dispatch(PageMessage{SaveButtonPressed{}});
       QCOMPARE(shell.page->messages.size(), size_t{1});
     };
     shell.app->dispatch(PageMessage{ClearButtonPressed{}});
     QTRY_COMPARE(shell.page->messages.size(), size_t{3});
-    QCOMPARE(shell.page->messages, (std::vector<std::string>{"MainPage(ClearButtonPressed)",
-                                                            "MainPage(StatusUpdated(\"arrived meanwhile\"))",
-                                                            "MainPage(SaveButtonPressed)"}));
+    QCOMPARE(shell.page->messages,
+             (std::vector<std::string>{"MainPage(ClearButtonPressed)",
+                                       "MainPage(StatusUpdated(StatusNote(\"arrived meanwhile\")))",
+                                       "MainPage(SaveButtonPressed)"}));
   }
 };
 

@@ -5,12 +5,17 @@
 #include <thread>
 #include <vector>
 
+#include "worker_news_printing.hpp"
+
 namespace brightpass {
 namespace {
 
+using namespace std::chrono_literals;
+
+// The texts of the status notes received; any other kind fails the test.
 std::vector<std::string> drain(StatusReceiver& receiver) {
   std::vector<std::string> texts;
-  while (auto text = receiver.receive()) texts.push_back(*text);
+  while (auto news = receiver.receive()) texts.push_back(testing::note_text_of(*news));
   return texts;
 }
 
@@ -20,7 +25,9 @@ TEST(StatusChannel, KeepsEachSendersOrderAcrossThreadsAndClosesWithTheLastSender
   std::vector<std::thread> threads;
   for (int t = 0; t < 3; ++t) {
     threads.emplace_back([t, s = StatusSender(sender)] {
-      for (int i = 0; i < PER_THREAD; ++i) EXPECT_TRUE(s.send(std::to_string(t) + ":" + std::to_string(i)));
+      for (int i = 0; i < PER_THREAD; ++i) {
+        EXPECT_TRUE(s.send(StatusNote{std::to_string(t) + ":" + std::to_string(i)}));
+      }
     });
   }
   { StatusSender dropped = std::move(sender); }
@@ -39,37 +46,52 @@ TEST(StatusChannel, KeepsEachSendersOrderAcrossThreadsAndClosesWithTheLastSender
 
 TEST(StatusChannel, TextsSentBeforeAnyoneReceivesWaitInOrder) {
   auto [sender, receiver] = make_status_channel();
-  sender.send("first");
-  sender.send("second");
-  EXPECT_EQ(receiver.try_receive(), "first");
-  EXPECT_EQ(receiver.try_receive(), "second");
+  sender.send(StatusNote{"first"});
+  sender.send(StatusNote{"second"});
+  EXPECT_EQ(receiver.try_receive(), WorkerNews{StatusNote{"first"}});
+  EXPECT_EQ(receiver.try_receive(), WorkerNews{StatusNote{"second"}});
   EXPECT_EQ(receiver.try_receive(), std::nullopt);
+}
+
+// What arrives is what was sent, kind and every field: nothing is turned into a bare text.
+TEST(StatusChannel, CarriesEveryKindOfNewsWhole) {
+  const std::vector<WorkerNews> sent = {
+      WaitBegun{"plug it in", std::nullopt}, WaitBegun{"settling", 3s},          StatusNote{"a step"},
+      DeviceWritten{"done", true},           DeviceWritten{"done again", false}, UpdateInstalled{"installed"},
+  };
+  auto [sender, receiver] = make_status_channel();
+  for (const WorkerNews& news : sent) EXPECT_TRUE(sender.send(news));
+  { StatusSender last = std::move(sender); }
+  std::vector<WorkerNews> received;
+  while (auto news = receiver.receive()) received.push_back(std::move(*news));
+  EXPECT_EQ(received, sent);
 }
 
 TEST(StatusChannel, SendFailsQuietlyOnceTheReceiverIsGone) {
   auto [sender, receiver] = make_status_channel();
   { StatusReceiver gone = std::move(receiver); }
-  EXPECT_FALSE(sender.send("late"));
+  EXPECT_FALSE(sender.send(StatusNote{"late"}));
 }
 
 TEST(StatusChannel, StopperWakesABlockedReceiveWhileSendersRemain) {
   auto [sender, receiver] = make_status_channel();
   const auto stop = receiver.stopper();
-  std::optional<std::string> got = "not yet";
+  std::optional<WorkerNews> got = StatusNote{"not yet"};
   std::thread waiting([&, r = std::move(receiver)]() mutable { got = r.receive(); });
   stop();
   waiting.join();
   EXPECT_EQ(got, std::nullopt);
-  EXPECT_FALSE(sender.send("after stop"));
+  EXPECT_FALSE(sender.send(StatusNote{"after stop"}));
 }
 
 TEST(StatusChannel, MovedFromSenderNeitherSendsNorKeepsTheChannelOpen) {
   auto [sender, receiver] = make_status_channel();
   StatusSender moved = std::move(sender);
-  EXPECT_FALSE(sender.send("x"));  // NOLINT(bugprone-use-after-move): the moved-from state is the point
-  EXPECT_TRUE(moved.send("y"));
+  // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is the point
+  EXPECT_FALSE(sender.send(StatusNote{"x"}));
+  EXPECT_TRUE(moved.send(StatusNote{"y"}));
   { StatusSender last = std::move(moved); }
-  EXPECT_EQ(receiver.receive(), "y");
+  EXPECT_EQ(receiver.receive(), WorkerNews{StatusNote{"y"}});
   EXPECT_EQ(receiver.receive(), std::nullopt);
 }
 

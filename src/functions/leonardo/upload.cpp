@@ -58,29 +58,33 @@ void run_upload(UploadRequest request, WriteTurn turn, PortLister& lister, Devic
                 SerialPortOpener& opener, const Sleeper& sleeper) {
   const StatusSender& status = request.status_sender;
   // A refused send means nobody is listening any more: end without another step.
-  if (!status.send(std::string(request.device_flashed ? NEXT_DEVICE_PROMPT : FIRST_DEVICE_PROMPT))) return;
+  const std::string_view prompt = request.device_flashed ? NEXT_DEVICE_PROMPT : FIRST_DEVICE_PROMPT;
+  if (!status.send(WaitBegun{std::string(prompt), std::nullopt})) return;
 
   ListingsCountedBy counted(turn, lister);
   const auto port_name = find_device_port(counted, arrivals);
   if (!port_name) {
-    status.send("Error finding Brightpass port: " + port_name.error());
+    status.send(StatusNote{"Error finding Brightpass port: " + port_name.error()});
     return;
   }
   turn.port_found();
-  if (!status.send("Waiting 3 seconds for Brightpass to register on port " + *port_name + ".")) return;
+  const std::string settling = "Waiting 3 seconds for Brightpass to register on port " + *port_name + ".";
+  if (!status.send(WaitBegun{settling, SETTLE_WAIT})) return;
   sleeper(SETTLE_WAIT);
   // An attempt of an earlier Save may be about to write the same device: its older line must not
   // be the one that stays.
   turn.wait_for_earlier_writes();
-  if (!status.send(std::string(WRITING_TO_EEPROM))) return;
+  // What the user waits through from here is the pause after opening; the write itself is short.
+  if (!status.send(WaitBegun{std::string(WRITING_TO_EEPROM), OPEN_WAIT})) return;
 
   const std::string line = format_configuration_line(request);
   const auto written = write_configuration(opener, *port_name, line, sleeper);
   { const WriteTurn closed = std::move(turn); }
   if (!written) {
-    status.send(failure_report(written.error()));
+    status.send(StatusNote{failure_report(written.error())});
   } else {
-    status.send(std::string(request.device_flashed ? NEXT_DEVICE_DONE : FIRST_DEVICE_DONE));
+    const bool first = !request.device_flashed;
+    status.send(DeviceWritten{std::string(first ? FIRST_DEVICE_DONE : NEXT_DEVICE_DONE), first});
   }
 }
 

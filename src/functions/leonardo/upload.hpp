@@ -1,5 +1,8 @@
 // One upload attempt: prompt, find the device's port, write the configuration line, report.
-// Every step reaches the user as a status text on the request's sender; nothing else comes back.
+// Every step reaches the user as news on the request's sender, in this order: the prompt
+// (WaitBegun without a length: the wait for the device), the settling wait (WaitBegun of
+// SETTLE_WAIT), the write (WaitBegun of OPEN_WAIT, the pause before it) and DeviceWritten; a
+// failure ends the attempt with a StatusNote instead. Nothing else comes back.
 // Threads: runs on the device worker's own thread (started with spawn_detached) and blocks it
 // until the attempt ends, which can take without limit while no device is plugged in.
 #pragma once
@@ -22,7 +25,7 @@ inline constexpr std::string_view FIRST_DEVICE_PROMPT =
     "Please turn on CAPS LOCK and plug in the Brightpass Device to upload the Configuration data.";
 inline constexpr std::string_view NEXT_DEVICE_PROMPT =
     "Ensure CAPS LOCK remains on and insert the next Brightpass device to be configured.";
-// The page's signal that a device has been written: from then on it asks for further devices.
+// The texts of DeviceWritten, for the first device of a page and for each further one.
 inline constexpr std::string_view FIRST_DEVICE_DONE =
     "Done! You can now remove the Brightpass from this device and plug it in to your prepared Chromebooks.";
 inline constexpr std::string_view NEXT_DEVICE_DONE =
@@ -42,7 +45,7 @@ inline constexpr std::chrono::milliseconds WRITE_LIMIT{10000};
 void run_upload(UploadRequest request, WriteTurn turn);
 
 // The same attempt over the given ports, device notices and sleeper. The attempt ends quietly as
-// soon as a status text cannot be sent (the app is shutting down).
+// soon as news cannot be sent (the app is shutting down).
 void run_upload(UploadRequest request, WriteTurn turn, PortLister& lister, DeviceArrivals& arrivals,
                 SerialPortOpener& opener, const Sleeper& sleeper);
 

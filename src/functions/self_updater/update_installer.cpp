@@ -17,17 +17,17 @@ namespace {
 
 std::string errno_text(int code) { return std::generic_category().message(code); }
 
-std::string download_failed(std::string_view description) {
-  return std::string(DOWNLOAD_FAILED_PREFIX) + std::string(description);
+WorkerNews download_failed(std::string_view description) {
+  return StatusNote{std::string(DOWNLOAD_FAILED_PREFIX) + std::string(description)};
 }
 
-std::string update_failed(std::string_view description) {
-  return std::string(UPDATE_FAILED_PREFIX) + std::string(description);
+WorkerNews update_failed(std::string_view description) {
+  return StatusNote{std::string(UPDATE_FAILED_PREFIX) + std::string(description)};
 }
 
 }  // namespace
 
-std::string run_update_installation(const UpdateInstallation& installation) {
+WorkerNews run_update_installation(const UpdateInstallation& installation) {
   // 1, 2: the request. The HTTP helper reads the body together with the reply, so a body that
   // cannot be read is known here but reported in its place, after the file is created (4).
   auto reply = http_request({.url = update_download_url(installation.base_url),
@@ -72,12 +72,11 @@ std::string run_update_installation(const UpdateInstallation& installation) {
   }
 
   // 11
-  return std::string(UPDATE_COMPLETE);
+  return UpdateInstalled{std::string(UPDATE_COMPLETE)};
 }
 
 void install_update(const UpdateInstallation& installation, StatusSender sender) {
-  const std::string text = run_update_installation(installation);
-  (void)sender.send(text);
+  (void)sender.send(run_update_installation(installation));
 }
 
 }  // namespace brightpass

@@ -1,6 +1,6 @@
 // The update installation: downloads the maker's package, checks that it is a signed build
 // newer than this one and a program of this system and processor, puts its executable in place
-// of the running one, deletes the download and reports the outcome as exactly one status text.
+// of the running one, deletes the download and reports the outcome as exactly one piece of news.
 // Threads: install_update runs on its own detached thread (started at start-up once the user
 // has accepted the offer); it shares nothing but its StatusSender. run_update_installation may
 // run on any thread.
@@ -16,6 +16,7 @@
 
 #include "base/app_version.hpp"
 #include "base/status_channel.hpp"
+#include "base/worker_news.hpp"
 #include "platform/executable_format.hpp"
 
 namespace brightpass {
@@ -28,6 +29,7 @@ inline constexpr std::size_t MAX_UPDATE_DOWNLOAD_BYTES = std::size_t{256} * 1024
 
 inline constexpr std::string_view DOWNLOAD_FAILED_PREFIX = "Failed to download update: ";
 inline constexpr std::string_view UPDATE_FAILED_PREFIX = "Failed to update app: ";
+// The text of UpdateInstalled.
 inline constexpr std::string_view UPDATE_COMPLETE = "Update complete";
 
 // Everything the installation reads, so that nothing comes from globals.
@@ -43,16 +45,17 @@ struct UpdateInstallation {
   std::size_t max_download_bytes = MAX_UPDATE_DOWNLOAD_BYTES;
 };
 
-// Runs the whole installation on the calling thread and returns its one status text:
-// UPDATE_COMPLETE, or a text starting with DOWNLOAD_FAILED_PREFIX or UPDATE_FAILED_PREFIX.
+// Runs the whole installation on the calling thread and returns its one piece of news:
+// UpdateInstalled (UPDATE_COMPLETE), or a StatusNote starting with DOWNLOAD_FAILED_PREFIX or
+// UPDATE_FAILED_PREFIX.
 //
 // What is installed is the executable part of the very bytes whose signature was verified, kept
 // in memory from the download to the replacement. The download file only records the download:
 // it is never read back, so nothing that touches it between the check and the replacement can
 // change what gets installed.
-std::string run_update_installation(const UpdateInstallation& installation);
+WorkerNews run_update_installation(const UpdateInstallation& installation);
 
-// run_update_installation, then sends its text on `sender` and drops the sender. A text the
+// run_update_installation, then sends its news on `sender` and drops the sender. News the
 // channel no longer takes (the app is ending) is dropped.
 void install_update(const UpdateInstallation& installation, StatusSender sender);
 

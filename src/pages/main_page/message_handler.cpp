@@ -7,8 +7,6 @@
 
 #include "base/overloaded.hpp"
 #include "functions/leonardo/configuration_line.hpp"
-#include "functions/leonardo/upload.hpp"
-#include "functions/self_updater/update_installer.hpp"
 #include "platform/decimal.hpp"
 #include "platform/email_address.hpp"
 
@@ -59,7 +57,7 @@ void save(MainPage& page, PageEffects& effects) {
   page.save_button_label = CONFIG_SAVED_LABEL;
 }
 
-// After "Update complete": the new build already sits at the executable's path.
+// After UpdateInstalled: the new build already sits at the executable's path.
 Command restart(PageEffects& effects) {
   if (auto started = effects.start_new_instance(); !started) {
     effects.report_fault(std::move(started.error()));
@@ -68,14 +66,33 @@ Command restart(PageEffects& effects) {
   return Command::CloseWindow;
 }
 
-Command status_updated(MainPage& page, const std::string& text, PageEffects& effects) {
-  if (text == UPDATE_COMPLETE) {
-    // Not stored: the page keeps showing the previous status.
-    return effects.ask_question(UPDATE_COMPLETE, RESTART_QUESTION) ? restart(effects) : Command::None;
-  }
-  if (text == FIRST_DEVICE_DONE) page.device_flashed = true;
+// A new status line ends the wait the previous one told of, and may tell of one of its own.
+void show_status(MainPage& page, const std::string& text, std::optional<StatusWait> wait = std::nullopt) {
   page.status = text;
-  return Command::None;
+  page.status_wait = wait;
+}
+
+Command status_updated(MainPage& page, const WorkerNews& news, PageEffects& effects) {
+  return std::visit(overloaded{
+                        [&](const StatusNote& n) {
+                          show_status(page, n.text);
+                          return Command::None;
+                        },
+                        [&](const WaitBegun& n) {
+                          show_status(page, n.text, StatusWait{n.length});
+                          return Command::None;
+                        },
+                        [&](const DeviceWritten& n) {
+                          if (n.first) page.device_flashed = true;
+                          show_status(page, n.text);
+                          return Command::None;
+                        },
+                        [&](const UpdateInstalled& n) {
+                          // Not stored: the page keeps showing the previous status.
+                          return effects.ask_question(n.text, RESTART_QUESTION) ? restart(effects) : Command::None;
+                        },
+                    },
+                    news);
 }
 
 void port_changed(MainPage& page, const std::string& text, PageEffects& effects) {
@@ -122,7 +139,7 @@ Command handle(MainPage& page, const PageMessage& message, PageEffects& effects,
                         [&](const WifiPasswordChanged& m) { return set(page.wifi_password, m.value); },
                         [&](const ServiceEmailChanged& m) { return set(page.service_email, m.value); },
                         [&](const ServicePasswordChanged& m) { return set(page.service_password, m.value); },
-                        [&](const StatusUpdated& m) { return status_updated(page, m.value, effects); },
+                        [&](const StatusUpdated& m) { return status_updated(page, m.news, effects); },
                         [&](const KeepValuesToggled& m) { return set(page.keep_values, m.value); },
                         [&](const SSOToggled& m) { return set(page.sso, m.value); },
                         [&](const SaveButtonPressed&) {

@@ -1,25 +1,15 @@
 #include "pages/main_page/page_message.hpp"
 
+#include "base/debug_text.hpp"
 #include "base/overloaded.hpp"
 
 namespace brightpass {
 
 namespace {
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
+std::string text(const char* name, const std::string& value) {
+  return std::string(name) + "(" + debug_quoted(value) + ")";
 }
-
-std::string text(const char* name, const std::string& value) { return std::string(name) + "(" + quoted(value) + ")"; }
 std::string hidden(const char* name) { return std::string(name) + "(<hidden>)"; }
 std::string flag(const char* name, bool value) { return std::string(name) + (value ? "(true)" : "(false)"); }
 
@@ -32,7 +22,7 @@ std::string debug_string(const PageMessage& message) {
           [](const WifiPasswordChanged&) { return hidden("WifiPasswordChanged"); },
           [](const ServiceEmailChanged& m) { return text("ServiceEmailChanged", m.value); },
           [](const ServicePasswordChanged&) { return hidden("ServicePasswordChanged"); },
-          [](const StatusUpdated& m) { return text("StatusUpdated", m.value); },
+          [](const StatusUpdated& m) { return "StatusUpdated(" + debug_string(m.news) + ")"; },
           [](const KeepValuesToggled& m) { return flag("KeepValuesToggled", m.value); },
           [](const SSOToggled& m) { return flag("SSOToggled", m.value); },
           [](const SaveButtonPressed&) { return std::string("SaveButtonPressed"); },

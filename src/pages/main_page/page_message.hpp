@@ -1,10 +1,12 @@
 // The page's messages: one small struct per thing that can happen to the form, named for what
-// happened. Values, copied freely. The debug form names the variant and never prints the
-// payload of a password message.
+// happened. Values, copied freely. The debug form names the variant (and for a worker's news
+// its kind) and never prints the payload of a password message.
 #pragma once
 
 #include <string>
 #include <variant>
+
+#include "base/worker_news.hpp"
 
 namespace brightpass {
 
@@ -27,7 +29,11 @@ BRIGHTPASS_TEXT_MESSAGE(WifiSsidChanged);
 BRIGHTPASS_TEXT_MESSAGE(WifiPasswordChanged);
 BRIGHTPASS_TEXT_MESSAGE(ServiceEmailChanged);
 BRIGHTPASS_TEXT_MESSAGE(ServicePasswordChanged);
-BRIGHTPASS_TEXT_MESSAGE(StatusUpdated);
+// News from a worker thread, as it came through the status channel.
+struct StatusUpdated {
+  WorkerNews news;
+  bool operator==(const StatusUpdated&) const = default;
+};
 BRIGHTPASS_FLAG_MESSAGE(KeepValuesToggled);
 BRIGHTPASS_FLAG_MESSAGE(SSOToggled);
 BRIGHTPASS_EMPTY_MESSAGE(SaveButtonPressed);
@@ -59,7 +65,7 @@ using PageMessage =
                  ProxyAutoConfigUrlChanged, ProxyManualAddressChanged, ProxyManualPortChanged>;
 
 // For example `WifiSsidChanged("Office")`, `SSOToggled(true)`, `SaveButtonPressed`,
-// `ServicePasswordChanged(<hidden>)`.
+// `ServicePasswordChanged(<hidden>)`, `StatusUpdated(WaitBegun("Waiting …", 3000ms))`.
 std::string debug_string(const PageMessage& message);
 
 }  // namespace brightpass

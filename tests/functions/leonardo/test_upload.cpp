@@ -9,9 +9,11 @@
 #include <thread>
 
 #include "fake_ports.hpp"
+#include "base/overloaded.hpp"
 #include "functions/leonardo/configuration_line.hpp"
 #include "functions/leonardo/device_discovery.hpp"
 #include "pages/main_page/main_page.hpp"
+#include "worker_news_printing.hpp"
 
 namespace brightpass {
 namespace {
@@ -54,10 +56,40 @@ UploadRequest make_request(StatusSender sender, bool device_flashed) {
 // The turn of an attempt that no other attempt runs beside.
 WriteTurn only_turn() { return WriteTurns().take(); }
 
-std::vector<std::string> drain(StatusReceiver& receiver) {
+std::vector<WorkerNews> drain_news(StatusReceiver& receiver) {
+  std::vector<WorkerNews> news;
+  while (auto next = receiver.try_receive()) news.push_back(std::move(*next));
+  return news;
+}
+
+std::vector<std::string> texts_of(const std::vector<WorkerNews>& news) {
   std::vector<std::string> texts;
-  while (auto text = receiver.try_receive()) texts.push_back(std::move(*text));
+  for (const WorkerNews& one : news) texts.push_back(testing::text_of(one));
   return texts;
+}
+
+std::vector<std::string> drain(StatusReceiver& receiver) { return texts_of(drain_news(receiver)); }
+
+// The kind of each piece of news, in a form a table can hold: "wait" (for the device), "wait
+// 3000ms", "note", "first device written", "further device written", "update installed".
+std::string kind_of(const WorkerNews& news) {
+  return std::visit(overloaded{
+                        [](const WaitBegun& n) {
+                          return n.length ? "wait " + std::to_string(n.length->count()) + "ms" : std::string("wait");
+                        },
+                        [](const StatusNote&) { return std::string("note"); },
+                        [](const DeviceWritten& n) {
+                          return std::string(n.first ? "first" : "further") + " device written";
+                        },
+                        [](const UpdateInstalled&) { return std::string("update installed"); },
+                    },
+                    news);
+}
+
+std::vector<std::string> kinds_of(const std::vector<WorkerNews>& news) {
+  std::vector<std::string> kinds;
+  for (const WorkerNews& one : news) kinds.push_back(kind_of(one));
+  return kinds;
 }
 
 struct AttemptCase {
@@ -68,6 +100,7 @@ struct AttemptCase {
   std::optional<std::string> write_error;
   std::optional<std::size_t> bytes_taken;
   std::vector<std::string> expected_texts;
+  std::vector<std::string> expected_kinds;  // of the same news, see kind_of
   Waits expected_waits;
   std::vector<std::string> expected_opens;
 };
@@ -92,7 +125,9 @@ TEST_P(Attempt, SendsItsTextsInOrder) {
 
   run_upload(std::move(request), only_turn(), lister, arrivals, opener, sleeps.sleeper());
 
-  EXPECT_EQ(drain(receiver), c.expected_texts);
+  const std::vector<WorkerNews> news = drain_news(receiver);
+  EXPECT_EQ(texts_of(news), c.expected_texts);
+  EXPECT_EQ(kinds_of(news), c.expected_kinds);
   EXPECT_EQ(sleeps.waits, c.expected_waits);
   EXPECT_EQ(opener.record.opened, c.expected_opens);
   EXPECT_FALSE(opener.record.is_open) << "the port must be closed when the attempt ends";
@@ -106,35 +141,42 @@ TEST_P(Attempt, SendsItsTextsInOrder) {
   EXPECT_EQ(receiver.receive(), std::nullopt);
 }
 
+// The waits the user is told of: for the device, the settling wait, and the pause after opening
+// (told before the open, so also when the open then fails).
+const std::vector<std::string> WRITTEN_FIRST = {"wait", "wait 3000ms", "wait 5000ms", "first device written"};
+const std::vector<std::string> WRITTEN_FURTHER = {"wait", "wait 3000ms", "wait 5000ms", "further device written"};
+const std::vector<std::string> NO_PORT = {"wait", "note"};
+const std::vector<std::string> NOT_WRITTEN = {"wait", "wait 3000ms", "wait 5000ms", "note"};
+
 const AttemptCase ATTEMPT_CASES[] = {
     {"FirstDeviceWritten", false, DEVICE_ON_COM7, {}, {}, {},
-     {FIRST_PROMPT, WAITING_COM7, "Writing to EEPROM", FIRST_DONE}, {20ms, 3s, 5s}, {"COM7"}},
+     {FIRST_PROMPT, WAITING_COM7, "Writing to EEPROM", FIRST_DONE}, WRITTEN_FIRST, {20ms, 3s, 5s}, {"COM7"}},
     {"FurtherDeviceWritten", true, DEVICE_ON_COM7, {}, {}, {},
-     {NEXT_PROMPT, WAITING_COM7, "Writing to EEPROM", NEXT_DONE}, {20ms, 3s, 5s}, {"COM7"}},
+     {NEXT_PROMPT, WAITING_COM7, "Writing to EEPROM", NEXT_DONE}, WRITTEN_FURTHER, {20ms, 3s, 5s}, {"COM7"}},
     {"PortNameShownAsListed", false,
      {std::vector<PortInfo>{}, std::vector{usb("/dev/ttyACM0", "Arduino Leonardo")}}, {}, {}, {},
      {FIRST_PROMPT, "Waiting 3 seconds for Brightpass to register on port /dev/ttyACM0.", "Writing to EEPROM",
       FIRST_DONE},
-     {3s, 5s}, {"/dev/ttyACM0"}},
+     WRITTEN_FIRST, {3s, 5s}, {"/dev/ttyACM0"}},
     {"TwoNewPorts", false,
      {std::vector<PortInfo>{}, std::vector{usb("COM7", "Arduino Leonardo"), usb("COM8", "Arduino Leonardo")}}, {}, {},
      {},
      {FIRST_PROMPT, "Error finding Brightpass port: Multiple USB ports found. Please unplug all but the leonardo."},
-     {}, {}},
+     NO_PORT, {}, {}},
     {"ListingFails", true, {std::vector<PortInfo>{}, listing_failure()}, {}, {}, {},
-     {NEXT_PROMPT, "Error finding Brightpass port: Failed to get available ports"}, {}, {}},
+     {NEXT_PROMPT, "Error finding Brightpass port: Failed to get available ports"}, NO_PORT, {}, {}},
     {"OpenFails", false, DEVICE_ON_COM7, "Access is denied.", {}, {},
      {FIRST_PROMPT, WAITING_COM7, "Writing to EEPROM",
       "Error writing to EEPROM: Error opening serial port: Access is denied.\n" + ADVICE},
-     {20ms, 3s}, {"COM7"}},
+     NOT_WRITTEN, {20ms, 3s}, {"COM7"}},
     {"WriteFails", true, DEVICE_ON_COM7, {}, "Input/output error", {},
      {NEXT_PROMPT, WAITING_COM7, "Writing to EEPROM",
       "Error writing to EEPROM: Error writing to serial port: Input/output error\n" + ADVICE},
-     {20ms, 3s, 5s}, {"COM7"}},
+     NOT_WRITTEN, {20ms, 3s, 5s}, {"COM7"}},
     {"WriteDoesNotFinishInTime", false, DEVICE_ON_COM7, {}, {}, 12,
      {FIRST_PROMPT, WAITING_COM7, "Writing to EEPROM",
       "Error writing to EEPROM: Error writing to serial port: timed out after writing 12 of 70 bytes\n" + ADVICE},
-     {20ms, 3s, 5s}, {"COM7"}},
+     NOT_WRITTEN, {20ms, 3s, 5s}, {"COM7"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Leonardo, Attempt, ::testing::ValuesIn(ATTEMPT_CASES),

@@ -19,6 +19,7 @@
 #include "package_signing.hpp"
 #include "program_headers.hpp"
 #include "update_test_files.hpp"
+#include "worker_news_printing.hpp"
 
 namespace brightpass {
 namespace {
@@ -30,6 +31,10 @@ using testing::write_file;
 
 const std::string OLD_BUILD = testing::build_printing("1.4.5");
 const std::string NEW_BUILD = testing::build_printing("1.4.6");
+
+const WorkerNews INSTALLED = UpdateInstalled{"Update complete"};
+// A failed installation tells of itself as a plain status note.
+WorkerNews failed(std::string text) { return StatusNote{std::move(text)}; }
 
 // A copy of "the running executable" in a temporary directory, an update service on 127.0.0.1,
 // and the working directory in which the download lands.
@@ -64,7 +69,7 @@ class Installation : public ::testing::Test {
 };
 
 TEST_F(Installation, GoodPackageReplacesTheExecutableAndLeavesNoDownload) {
-  EXPECT_EQ(run_update_installation(installation), "Update complete");
+  EXPECT_EQ(run_update_installation(installation), INSTALLED);
 
   EXPECT_FALSE(fs::exists(download));
   EXPECT_EQ(read_file(executable), NEW_BUILD);
@@ -79,7 +84,7 @@ TEST_F(Installation, GoodPackageReplacesTheExecutableAndLeavesNoDownload) {
 TEST_F(Installation, SendsExactlyOneStatusTextAndDropsItsSender) {
   auto [sender, receiver] = make_status_channel();
   install_update(installation, std::move(sender));
-  EXPECT_EQ(receiver.try_receive(), "Update complete");
+  EXPECT_EQ(receiver.try_receive(), INSTALLED);
   EXPECT_EQ(receiver.receive(), std::nullopt);  // every sender is gone: the channel is closed
 }
 
@@ -102,7 +107,7 @@ TEST_P(InstallationFailure, ReportsOneTextAndKeepsTheOldExecutable) {
   const Failure& failure = GetParam();
   if (testing::ON_WINDOWS && failure.not_on_windows) GTEST_SKIP() << failure.not_on_windows;
   failure.arrange(*this);
-  EXPECT_EQ(run_update_installation(installation), failure.expected_text);
+  EXPECT_EQ(run_update_installation(installation), failed(failure.expected_text));
 
   EXPECT_EQ(read_file(executable), OLD_BUILD);
   EXPECT_EQ(testing::output_of(executable), "1.4.5\n");
@@ -194,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Installation, FailedReplacementLeavesNoTemporaryFile) {
   installation.executable = dir / "bin" / "in-the-way";
   write_file(dir / "bin" / "in-the-way" / "file", "x");
-  EXPECT_NE(run_update_installation(installation), "Update complete");
+  EXPECT_NE(run_update_installation(installation), INSTALLED);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir / "bin")) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
@@ -207,7 +212,8 @@ TEST_F(Installation, DownloadIsNeverWrittenThroughASymbolicLink) {
   fs::create_symlink(dir / "victim", download, no_link);
   // Windows lets only administrators and developer mode make links, and wine none at all.
   if (no_link) GTEST_SKIP() << "this system does not let a test make a symbolic link: " << no_link.message();
-  EXPECT_EQ(run_update_installation(installation), "Failed to download update: Too many levels of symbolic links");
+  EXPECT_EQ(run_update_installation(installation),
+            failed("Failed to download update: Too many levels of symbolic links"));
   EXPECT_EQ(read_file(dir / "victim"), "a file of the user's");
   EXPECT_EQ(read_file(executable), OLD_BUILD);
 }
@@ -215,7 +221,8 @@ TEST_F(Installation, DownloadIsNeverWrittenThroughASymbolicLink) {
 TEST_F(Installation, EarlierDownloadIsEmptiedBeforeTheNewBodyIsWritten) {
   write_file(download, std::string(100000, 'o'));
   service.serve_package("short body");
-  EXPECT_EQ(run_update_installation(installation), "Failed to update app: The download is not an update package");
+  EXPECT_EQ(run_update_installation(installation),
+            failed("Failed to update app: The download is not an update package"));
   EXPECT_EQ(read_file(download), "short body");
 }
 
@@ -233,7 +240,7 @@ TEST_F(Installation, ErrorStatusWhoseBodyIsCutShortWritesNothing) {
   });
   write_file(download, "an earlier download");
   installation.base_url = broken.base_url();
-  EXPECT_EQ(run_update_installation(installation), "Failed to download update: HTTP status 404");
+  EXPECT_EQ(run_update_installation(installation), failed("Failed to download update: HTTP status 404"));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(read_file(download), "an earlier download");
   EXPECT_EQ(read_file(executable), OLD_BUILD);
@@ -241,7 +248,7 @@ TEST_F(Installation, ErrorStatusWhoseBodyIsCutShortWritesNothing) {
 
 TEST_F(Installation, NoServiceIsADownloadFailure) {
   installation.base_url = "http://127.0.0.1:" + std::to_string(testing::refused_port());
-  const std::string text = run_update_installation(installation);
+  const std::string text = testing::note_text_of(run_update_installation(installation));
   EXPECT_TRUE(text.starts_with("Failed to download update: ")) << text;
   EXPECT_GT(text.size(), std::string_view("Failed to download update: ").size());
   EXPECT_FALSE(fs::exists(download));
@@ -252,7 +259,7 @@ TEST_F(Installation, SilentServiceIsADownloadFailureAfterTheTimeOut) {
   testing::SilentServer silent;
   installation.base_url = silent.base_url();
   installation.timeout = 200ms;
-  const std::string text = run_update_installation(installation);
+  const std::string text = testing::note_text_of(run_update_installation(installation));
   EXPECT_TRUE(text.starts_with("Failed to download update: ")) << text;
   EXPECT_GT(text.size(), std::string_view("Failed to download update: ").size());
   EXPECT_FALSE(fs::exists(download));
@@ -263,7 +270,7 @@ TEST_F(Installation, SilentServiceIsADownloadFailureAfterTheTimeOut) {
 // Opening a FIFO for writing waits for a reader: the installer would hang without a word.
 TEST_F(Installation, FifoAtTheDownloadNameIsRefusedWithoutBlocking) {
   ASSERT_EQ(::mkfifo(download.c_str(), 0600), 0);
-  EXPECT_EQ(run_update_installation(installation), "Failed to download update: Not a regular file");
+  EXPECT_EQ(run_update_installation(installation), failed("Failed to download update: Not a regular file"));
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(download)));
   EXPECT_EQ(read_file(executable), OLD_BUILD);
 }
@@ -273,7 +280,7 @@ TEST_F(Installation, FifoWithAReaderIsRefusedAndGetsNothing) {
   ASSERT_EQ(::mkfifo(download.c_str(), 0600), 0);
   const int reader = ::open(download.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_EQ(run_update_installation(installation), "Failed to download update: Not a regular file");
+  EXPECT_EQ(run_update_installation(installation), failed("Failed to download update: Not a regular file"));
   char byte = 0;
   EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing was written into it
   ::close(reader);
@@ -289,7 +296,7 @@ TEST_F(Installation, SocketAtTheDownloadNameIsRefused) {
   ASSERT_LT(path.size(), sizeof address.sun_path);
   path.copy(address.sun_path, path.size());
   ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  EXPECT_EQ(run_update_installation(installation), "Failed to download update: Not a regular file");
+  EXPECT_EQ(run_update_installation(installation), failed("Failed to download update: Not a regular file"));
   ::close(sock);
   EXPECT_EQ(read_file(executable), OLD_BUILD);
 }
@@ -305,7 +312,7 @@ TEST_F(Installation, BodyThatCannotBeWrittenIsADownloadFailure) {
   rlimit small = previous_limit;
   small.rlim_cur = 16;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string text = run_update_installation(installation);
+  const std::string text = testing::note_text_of(run_update_installation(installation));
   ::setrlimit(RLIMIT_FSIZE, &previous_limit);
   ::sigaction(SIGXFSZ, &previous_action, nullptr);
 

@@ -5,6 +5,7 @@
 #include "base/app_version.hpp"
 #include "package_signing.hpp"
 #include "update_test_files.hpp"
+#include "worker_news_printing.hpp"
 
 namespace brightpass {
 namespace {
@@ -53,7 +54,8 @@ class StartupUpdate : public ::testing::Test {
 TEST_F(StartupUpdate, AcceptedOfferInstallsOnItsOwnThreadAndReportsThroughTheChannel) {
   EXPECT_TRUE(run(true));
   EXPECT_EQ(offers, 1);
-  EXPECT_EQ(receiver.receive(), "Update complete");  // blocks until the installer thread has sent it
+  // Blocks until the installer thread has sent it.
+  EXPECT_EQ(receiver.receive(), WorkerNews{UpdateInstalled{"Update complete"}});
   EXPECT_EQ(testing::output_of(executable), std::string(NEWER) + "\n");
   EXPECT_FALSE(fs::exists(dir / "brightpass_desktop_app.update"));
   EXPECT_EQ(service.downloads, 1);

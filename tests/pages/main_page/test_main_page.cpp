@@ -17,6 +17,7 @@ TEST(MainPage, StartsFromTheInitialValues) {
   EXPECT_EQ(page.eap_method, std::nullopt);
   EXPECT_EQ(page.eap_auth_method, std::nullopt);
   EXPECT_EQ(page.eap_server_side_check, std::nullopt);
+  EXPECT_EQ(page.status_wait, std::nullopt);
   for (const std::string* text : {&page.wifi_ssid, &page.wifi_password, &page.service_email, &page.service_password,
                                   &page.status, &page.eap_account_identity, &page.eap_account_identity_password,
                                   &page.proxy_auto_config_url, &page.proxy_manual_address}) {
@@ -33,6 +34,7 @@ MainPage filled_page(const StatusSender& sender) {
   page.service_password = "s3cret";
   page.save_button_label = "Config Saved!";
   page.status = "Writing to EEPROM";
+  page.status_wait = StatusWait{std::chrono::seconds(5)};
   page.eap_account_identity = "id";
   page.eap_account_identity_password = "idpw";
   page.proxy_auto_config_url = "http://wpad/wpad.dat";
@@ -55,8 +57,8 @@ TEST(MainPage, ResetEqualsANewPageAndKeepsTheSender) {
   EXPECT_TRUE(page.status_sender.same_channel(sender));
   // The page's sender still keeps the channel open.
   { StatusSender gone = std::move(sender); }
-  EXPECT_TRUE(page.status_sender.send("still open"));
-  EXPECT_EQ(receiver.try_receive(), "still open");
+  EXPECT_TRUE(page.status_sender.send(StatusNote{"still open"}));
+  EXPECT_EQ(receiver.try_receive(), WorkerNews{StatusNote{"still open"}});
 }
 
 TEST(UploadRequest, CopiesEveryTextWhateverTheChoicesAndLabelsAsText) {
@@ -98,7 +100,7 @@ TEST(UploadRequest, IsADeepCopyWithItsOwnSender) {
   page.reset();
   { MainPage gone = std::move(page); }
   { StatusSender gone = std::move(sender); }
-  EXPECT_TRUE(first.status_sender.send("Writing to EEPROM"));
+  EXPECT_TRUE(first.status_sender.send(StatusNote{"Writing to EEPROM"}));
 }
 
 TEST(Labels, NoChoiceMatchesNoLabelAndTestsAreExact) {
@@ -119,6 +121,18 @@ TEST(Messages, DebugFormNamesTheVariantAndHidesPasswords) {
       {PageMessage{WifiPasswordChanged{"pw1"}}, "MainPage(WifiPasswordChanged(<hidden>))"},
       {PageMessage{ServicePasswordChanged{"pw2"}}, "MainPage(ServicePasswordChanged(<hidden>))"},
       {PageMessage{EapAccountIdentityPasswordChanged{"pw3"}}, "MainPage(EapAccountIdentityPasswordChanged(<hidden>))"},
+      {PageMessage{StatusUpdated{StatusNote{"Error: \"busy\"\nretry"}}},
+       "MainPage(StatusUpdated(StatusNote(\"Error: \\\"busy\\\"\\nretry\")))"},
+      {PageMessage{StatusUpdated{WaitBegun{"Plug it in", std::nullopt}}},
+       "MainPage(StatusUpdated(WaitBegun(\"Plug it in\")))"},
+      {PageMessage{StatusUpdated{WaitBegun{"Waiting", std::chrono::seconds(3)}}},
+       "MainPage(StatusUpdated(WaitBegun(\"Waiting\", 3000ms)))"},
+      {PageMessage{StatusUpdated{DeviceWritten{"Done!", true}}},
+       "MainPage(StatusUpdated(DeviceWritten(\"Done!\", first)))"},
+      {PageMessage{StatusUpdated{DeviceWritten{"Done!", false}}},
+       "MainPage(StatusUpdated(DeviceWritten(\"Done!\", further)))"},
+      {PageMessage{StatusUpdated{UpdateInstalled{"Update complete"}}},
+       "MainPage(StatusUpdated(UpdateInstalled(\"Update complete\")))"},
   };
   for (const auto& [message, expected] : cases) EXPECT_EQ(debug_string(message), expected);
 }

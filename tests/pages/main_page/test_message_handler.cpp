@@ -10,19 +10,30 @@
 #include <utility>
 #include <vector>
 
+#include "worker_news_printing.hpp"
+
 namespace brightpass {
 
 // Failure output names the visible state; secrets are left out.
 void PrintTo(const MainPage& p, std::ostream* out) {
   *out << "{ssid=\"" << p.wifi_ssid << "\" email=\"" << p.service_email << "\" label=\"" << p.save_button_label
        << "\" status=\"" << p.status << "\" security=\"" << label_or_empty(p.wifi_security) << "\" port=\""
-       << p.proxy_manual_port << "\" device_flashed=" << p.device_flashed << "}";
+       << p.proxy_manual_port << "\" device_flashed=" << p.device_flashed << " wait=";
+  if (!p.status_wait) {
+    *out << "none";
+  } else if (!p.status_wait->length) {
+    *out << "for the device";
+  } else {
+    *out << p.status_wait->length->count() << "ms";
+  }
+  *out << "}";
 }
 
 namespace {
 
-using testing::ElementsAre;
-using testing::IsEmpty;
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 constexpr const char* FILLED = "Please make sure all fields are filled";
 constexpr const char* INVALID_EMAIL = "Please enter a valid service email address";
@@ -33,6 +44,20 @@ constexpr const char* FIRST_DEVICE_DONE =
 constexpr const char* FURTHER_DEVICE_DONE =
     "Done! You can now remove this Brightpass device and plug it in to your prepared Chromebooks. To configure "
     "another Brightpass device, click the \"Flash Next Brightpass Device\" button and follow the instructions.";
+constexpr const char* FIRST_PROMPT =
+    "Please turn on CAPS LOCK and plug in the Brightpass Device to upload the Configuration data.";
+constexpr const char* SETTLING = "Waiting 3 seconds for Brightpass to register on port COM7.";
+
+// The news as the workers send it.
+StatusUpdated note(std::string text) { return StatusUpdated{StatusNote{std::move(text)}}; }
+StatusUpdated wait(std::string text, std::optional<std::chrono::milliseconds> length) {
+  return StatusUpdated{WaitBegun{std::move(text), length}};
+}
+StatusUpdated first_device_written(std::string text) { return StatusUpdated{DeviceWritten{std::move(text), true}}; }
+StatusUpdated further_device_written(std::string text) {
+  return StatusUpdated{DeviceWritten{std::move(text), false}};
+}
+StatusUpdated update_installed() { return StatusUpdated{UpdateInstalled{"Update complete"}}; }
 
 // Stands in for everything a user or the desktop would answer: boxes, the launcher, the
 // restart, and the start of a device worker.
@@ -73,7 +98,7 @@ class RecordingEffects final : public PageEffects {
   }
 };
 
-class UpdateTest : public testing::Test {
+class UpdateTest : public ::testing::Test {
  protected:
   UpdateTest() : channel_(make_status_channel()), page_(channel_.first) {}
 
@@ -102,7 +127,7 @@ struct FieldCase {
 
 std::ostream& operator<<(std::ostream& out, const FieldCase& c) { return out << c.name; }
 
-class SingleFieldTest : public UpdateTest, public testing::WithParamInterface<FieldCase> {};
+class SingleFieldTest : public UpdateTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(SingleFieldTest, ReplacesOnlyItsField) {
   MainPage expected = page_;
@@ -114,7 +139,7 @@ TEST_P(SingleFieldTest, ReplacesOnlyItsField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SingleFieldTest,
-    testing::Values(
+    ::testing::Values(
         FieldCase{"WifiSsid", WifiSsidChanged{"  Office 2G  "}, [](MainPage& p) { p.wifi_ssid = "  Office 2G  "; }},
         FieldCase{"WifiPassword", WifiPasswordChanged{"p w"}, [](MainPage& p) { p.wifi_password = "p w"; }},
         FieldCase{"ServiceEmail", ServiceEmailChanged{"not checked yet"},
@@ -137,19 +162,40 @@ INSTANTIATE_TEST_SUITE_P(
                   [](MainPage& p) { p.eap_account_identity = "peap-user"; }},
         FieldCase{"IdentityPasswordWithoutFlag", EapAccountIdentityPasswordChanged{"pw"},
                   [](MainPage& p) { p.eap_account_identity_password = "pw"; }},
-        FieldCase{"StatusText", StatusUpdated{"Writing to EEPROM"},
-                  [](MainPage& p) { p.status = "Writing to EEPROM"; }},
-        FieldCase{"FailureText", StatusUpdated{"Error writing to EEPROM: Error opening serial port: busy"},
+        FieldCase{"StatusText", note("Writing to EEPROM"), [](MainPage& p) { p.status = "Writing to EEPROM"; }},
+        FieldCase{"FailureText", note("Error writing to EEPROM: Error opening serial port: busy"),
                   [](MainPage& p) { p.status = "Error writing to EEPROM: Error opening serial port: busy"; }},
-        FieldCase{"FurtherDeviceText", StatusUpdated{FURTHER_DEVICE_DONE},
+        FieldCase{"FurtherDeviceText", further_device_written(FURTHER_DEVICE_DONE),
                   [](MainPage& p) { p.status = FURTHER_DEVICE_DONE; }},
-        FieldCase{"FirstDeviceText", StatusUpdated{FIRST_DEVICE_DONE},
+        FieldCase{"FirstDeviceText", first_device_written(FIRST_DEVICE_DONE),
                   [](MainPage& p) {
                     p.status = FIRST_DEVICE_DONE;
                     p.device_flashed = true;
                   }},
-        FieldCase{"FirstDeviceTextWithTrailingSpace", StatusUpdated{std::string(FIRST_DEVICE_DONE) + " "},
-                  [](MainPage& p) { p.status = std::string(FIRST_DEVICE_DONE) + " "; }}),
+        FieldCase{"FirstDeviceTextWithTrailingSpace", note(std::string(FIRST_DEVICE_DONE) + " "),
+                  [](MainPage& p) { p.status = std::string(FIRST_DEVICE_DONE) + " "; }},
+        // The kind decides, never the sentence: each of these would have fooled a text match.
+        FieldCase{"NoteReadingAsTheFirstDeviceText", note(FIRST_DEVICE_DONE),
+                  [](MainPage& p) { p.status = FIRST_DEVICE_DONE; }},
+        FieldCase{"FurtherDeviceWithTheFirstDeviceText", further_device_written(FIRST_DEVICE_DONE),
+                  [](MainPage& p) { p.status = FIRST_DEVICE_DONE; }},
+        FieldCase{"FirstDeviceWithAnotherText", first_device_written("Written."),
+                  [](MainPage& p) {
+                    p.status = "Written.";
+                    p.device_flashed = true;
+                  }},
+        FieldCase{"NoteReadingAsUpdateComplete", note("Update complete"),
+                  [](MainPage& p) { p.status = "Update complete"; }},
+        FieldCase{"WaitForTheDevice", wait(FIRST_PROMPT, std::nullopt),
+                  [](MainPage& p) {
+                    p.status = FIRST_PROMPT;
+                    p.status_wait = StatusWait{std::nullopt};
+                  }},
+        FieldCase{"SettlingWait", wait(SETTLING, 3s),
+                  [](MainPage& p) {
+                    p.status = SETTLING;
+                    p.status_wait = StatusWait{3s};
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateTest, FocusMessagesBecomeFocusMovesAndChangeNothing) {
@@ -170,7 +216,7 @@ struct SaveCase {
 
 std::ostream& operator<<(std::ostream& out, const SaveCase& c) { return out << c.name; }
 
-class SaveTest : public UpdateTest, public testing::WithParamInterface<SaveCase> {};
+class SaveTest : public UpdateTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveTest, RefusesWithTheFirstFailedCheckOrHandsOverTheForm) {
   fill_accepted_form();
@@ -202,7 +248,7 @@ auto security(const char* label) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, SaveTest,
-    testing::Values(
+    ::testing::Values(
         SaveCase{"EverythingEmpty", [](MainPage& p) { p.reset(); }, FILLED},
         SaveCase{"EmptySsid", [](MainPage& p) { p.wifi_ssid.clear(); }, FILLED},
         SaveCase{"WepWithoutPassword", security("WEP"), FILLED},
@@ -271,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Accepted, SaveTest,
-    testing::Values(
+    ::testing::Values(
         SaveCase{"OpenNetwork", [](MainPage&) {}, nullptr},
         // Bytes of characters beyond ASCII are no control characters, "\u2026" holding 0x80 included.
         SaveCase{"Utf8BeyondAscii", [](MainPage& p) { p.wifi_ssid = "Caf\u00e9 \u2026"; }, nullptr},
@@ -344,10 +390,10 @@ TEST_F(UpdateTest, TwoQuickSavesStartTwoWorkersWithTheirOwnCopies) {
 
   // Each worker's sender feeds the page's channel on its own, after the page is gone.
   { const MainPage dropped = std::move(page_); }
-  EXPECT_TRUE(effects_.uploads[0].status_sender.send("from worker 1"));
-  EXPECT_TRUE(effects_.uploads[1].status_sender.send("from worker 2"));
-  EXPECT_EQ(channel_.second.try_receive(), "from worker 1");
-  EXPECT_EQ(channel_.second.try_receive(), "from worker 2");
+  EXPECT_TRUE(effects_.uploads[0].status_sender.send(StatusNote{"from worker 1"}));
+  EXPECT_TRUE(effects_.uploads[1].status_sender.send(StatusNote{"from worker 2"}));
+  EXPECT_EQ(channel_.second.try_receive(), WorkerNews{StatusNote{"from worker 1"}});
+  EXPECT_EQ(channel_.second.try_receive(), WorkerNews{StatusNote{"from worker 2"}});
 }
 
 // --- Proxy port ------------------------------------------------------------------------------
@@ -359,7 +405,7 @@ struct PortCase {
 
 std::ostream& operator<<(std::ostream& out, const PortCase& c) { return out << '"' << c.text << '"'; }
 
-class PortTest : public UpdateTest, public testing::WithParamInterface<PortCase> {};
+class PortTest : public UpdateTest, public ::testing::WithParamInterface<PortCase> {};
 
 TEST_P(PortTest, StoresOnlySigned16BitTextsAsTyped) {
   EXPECT_EQ(send(ProxyManualPortChanged{GetParam().text}), Command::None);
@@ -373,7 +419,7 @@ TEST_P(PortTest, StoresOnlySigned16BitTextsAsTyped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PortTest,
-                         testing::Values(PortCase{"", true}, PortCase{"8080", true}, PortCase{"32767", true},
+                         ::testing::Values(PortCase{"", true}, PortCase{"8080", true}, PortCase{"32767", true},
                                          PortCase{"32768", false}, PortCase{"65535", false},
                                          PortCase{"-32768", true}, PortCase{"-32769", false}, PortCase{"-1", true},
                                          PortCase{"+80", true}, PortCase{"0080", true}, PortCase{"-0", true},
@@ -470,10 +516,10 @@ TEST_F(UpdateTest, PeapIdentityIsCopiedToTheServiceAccountWhileTheFlagIsSet) {
 // --- Status texts and the restart ------------------------------------------------------------
 
 TEST_F(UpdateTest, UpdateCompleteAnsweredNoKeepsThePreviousStatus) {
-  send(StatusUpdated{"Writing to EEPROM"});
+  send(wait("Writing to EEPROM", 5s));
   const MainPage before = page_;
 
-  EXPECT_EQ(send(StatusUpdated{"Update complete"}), Command::None);
+  EXPECT_EQ(send(update_installed()), Command::None);
 
   const std::pair<std::string, std::string> question{
       "Update complete", "An update was installed. Would you like to restart the app to apply the changes?"};
@@ -483,11 +529,11 @@ TEST_F(UpdateTest, UpdateCompleteAnsweredNoKeepsThePreviousStatus) {
 }
 
 TEST_F(UpdateTest, UpdateCompleteAnsweredYesRestartsAndClosesTheWindow) {
-  send(StatusUpdated{"Writing to EEPROM"});
+  send(wait("Writing to EEPROM", 5s));
   const MainPage before = page_;
   effects_.answer_yes = true;
 
-  EXPECT_EQ(send(StatusUpdated{"Update complete"}), Command::CloseWindow);
+  EXPECT_EQ(send(update_installed()), Command::CloseWindow);
 
   EXPECT_EQ(effects_.questions.size(), 1U);
   EXPECT_EQ(effects_.restarts, 1);
@@ -496,12 +542,12 @@ TEST_F(UpdateTest, UpdateCompleteAnsweredYesRestartsAndClosesTheWindow) {
 }
 
 TEST_F(UpdateTest, FailedRestartIsReportedAsAFaultAndTheWindowStaysOpen) {
-  send(StatusUpdated{"Writing to EEPROM"});
+  send(wait("Writing to EEPROM", 5s));
   const MainPage before = page_;
   effects_.answer_yes = true;
   effects_.restart_result = std::unexpected(std::string("Failed to start updated process: No such file or directory"));
 
-  EXPECT_EQ(send(StatusUpdated{"Update complete"}), Command::None);
+  EXPECT_EQ(send(update_installed()), Command::None);
 
   EXPECT_EQ(effects_.restarts, 1);
   EXPECT_THAT(effects_.faults, ElementsAre("Failed to start updated process: No such file or directory"));
@@ -509,9 +555,9 @@ TEST_F(UpdateTest, FailedRestartIsReportedAsAFaultAndTheWindowStaysOpen) {
 }
 
 TEST_F(UpdateTest, DeviceFlashedStaysSetThroughLaterTexts) {
-  send(StatusUpdated{FIRST_DEVICE_DONE});
-  send(StatusUpdated{"Error writing to EEPROM: gone"});
-  send(StatusUpdated{FURTHER_DEVICE_DONE});
+  send(first_device_written(FIRST_DEVICE_DONE));
+  send(note("Error writing to EEPROM: gone"));
+  send(further_device_written(FURTHER_DEVICE_DONE));
   EXPECT_TRUE(page_.device_flashed);
   EXPECT_EQ(page_.status, FURTHER_DEVICE_DONE);
 }
@@ -521,11 +567,28 @@ TEST_F(UpdateTest, FirstDeviceTextArrivingAfterClearSetsDeviceFlashedUnderTheSav
   send(SaveButtonPressed{});
   ASSERT_EQ(page_.save_button_label, "Config Saved!");
   send(ClearButtonPressed{});
-  send(StatusUpdated{FIRST_DEVICE_DONE});
+  send(first_device_written(FIRST_DEVICE_DONE));
 
   EXPECT_TRUE(page_.device_flashed);
   EXPECT_EQ(page_.save_button_label, "Save");
   EXPECT_EQ(page_.status, FIRST_DEVICE_DONE);
+}
+
+// A wait lasts until the next news that the status line shows; an update's question is not
+// such news. The news of one attempt, in its order.
+TEST_F(UpdateTest, TheStatusWaitIsTheOneTheShownStatusTellsOf) {
+  const auto wait_after = [this](StatusUpdated news) {
+    send(std::move(news));
+    return page_.status_wait;
+  };
+  EXPECT_EQ(wait_after(wait(FIRST_PROMPT, std::nullopt)), StatusWait{std::nullopt});
+  EXPECT_EQ(wait_after(wait(SETTLING, 3s)), StatusWait{3s});
+  EXPECT_EQ(wait_after(update_installed()), StatusWait{3s});
+  EXPECT_EQ(wait_after(wait("Writing to EEPROM", 5s)), StatusWait{5s});
+  EXPECT_EQ(wait_after(first_device_written(FIRST_DEVICE_DONE)), std::nullopt);
+  EXPECT_EQ(wait_after(wait(FIRST_PROMPT, std::nullopt)), StatusWait{std::nullopt});
+  EXPECT_EQ(wait_after(note("Error finding Brightpass port: Failed to get available ports")), std::nullopt);
+  EXPECT_EQ(page_.status, "Error finding Brightpass port: Failed to get available ports");
 }
 
 // --- Clear -----------------------------------------------------------------------------------
@@ -540,7 +603,8 @@ TEST_F(UpdateTest, ClearResetsEverythingButTheSenderAndShowsItsNotice) {
   send(SSOToggled{true});
   send(PeapIdentitySameAsServiceAccountToggled{true});
   send(SaveButtonPressed{});
-  send(StatusUpdated{FIRST_DEVICE_DONE});
+  send(wait(SETTLING, 3s));
+  send(first_device_written(FIRST_DEVICE_DONE));
 
   EXPECT_EQ(send(ClearButtonPressed{}), Command::None);
 
@@ -564,7 +628,7 @@ struct LinkCase {
 
 std::ostream& operator<<(std::ostream& out, const LinkCase& c) { return out << c.name; }
 
-class LinkTest : public UpdateTest, public testing::WithParamInterface<LinkCase> {};
+class LinkTest : public UpdateTest, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(LinkTest, OpensTheLinkOrReportsAFault) {
   settings_.support_website_url = GetParam().website;
@@ -588,7 +652,7 @@ const std::expected<LaunchOutcome, std::string> FAILED = std::unexpected(std::st
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LinkTest,
-    testing::Values(
+    ::testing::Values(
         LinkCase{"WebsiteLaunched", SupportWebsiteButtonPressed{}, WEBSITE, ADDRESS, LAUNCHED, {WEBSITE}, {}},
         LinkCase{"WebsiteNothingLaunched", SupportWebsiteButtonPressed{}, WEBSITE, ADDRESS, NOTHING, {WEBSITE},
                  {"Could not open support website link"}},

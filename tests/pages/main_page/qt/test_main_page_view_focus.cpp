@@ -294,8 +294,14 @@ class MainPageViewFocusTest : public QObject {
     }
     QVERIFY(status);
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(status);
-    for (const char* text : {"Please turn on CAPS LOCK", "Error opening serial port: Not supported", "Done!"}) {
-      app->dispatch(PageMessage{StatusUpdated{text}});
+    // Every kind of news that the status line shows, shown alike.
+    const std::pair<const char*, WorkerNews> news[] = {
+        {"Please turn on CAPS LOCK", WaitBegun{"Please turn on CAPS LOCK", std::nullopt}},
+        {"Error opening serial port: Not supported", StatusNote{"Error opening serial port: Not supported"}},
+        {"Done!", DeviceWritten{"Done!", true}},
+    };
+    for (const auto& [text, one] : news) {
+      app->dispatch(PageMessage{StatusUpdated{one}});
       QCOMPARE(face->text(QAccessible::Name), QString(text));
     }
   }
@@ -313,7 +319,7 @@ class MainPageViewFocusTest : public QObject {
     // The EAP rows make the form taller than its area at this size.
     app->dispatch(PageMessage{WifiSecurityUpdated{"EAP"}});
     const QString first = "Please turn on CAPS LOCK and plug in the Brightpass";
-    app->dispatch(PageMessage{StatusUpdated{first.toStdString()}});
+    app->dispatch(PageMessage{StatusUpdated{WaitBegun{first.toStdString(), std::nullopt}}});
     QLabel* status = nullptr;
     for (QLabel* label : app->window().findChildren<QLabel*>()) {
       if (label->text() == first) status = label;
@@ -331,7 +337,7 @@ class MainPageViewFocusTest : public QObject {
     QCOMPARE(place.bottom(), form->viewport()->rect().bottom());  // just enough, no further
 
     const int scrolled = form->verticalScrollBar()->value();
-    app->dispatch(PageMessage{StatusUpdated{"Writing to EEPROM"}});
+    app->dispatch(PageMessage{StatusUpdated{WaitBegun{"Writing to EEPROM", std::chrono::seconds(5)}}});
     QCOMPARE(form->verticalScrollBar()->value(), scrolled);
     QVERIFY(form->viewport()->rect().contains(QRect(status->mapTo(form->viewport(), QPoint(0, 0)), status->size())));
   }
@@ -362,7 +368,7 @@ class MainPageViewFocusTest : public QObject {
     QCOMPARE(view->window(), &app->window());
     QCOMPARE(app->page().view(), view);
 
-    app->dispatch(PageMessage{StatusUpdated{"Writing to EEPROM"}});
+    app->dispatch(PageMessage{StatusUpdated{WaitBegun{"Writing to EEPROM", std::chrono::seconds(5)}}});
     bool status_shown = false;
     for (QLabel* label : view->findChildren<QLabel*>()) status_shown |= label->text() == "Writing to EEPROM";
     QVERIFY(status_shown);
