@@ -462,7 +462,7 @@ void MainPageView::render(const MainPage& page) {
   show_if(wifi_password_rows_, WifiSecurity::needs_password(page.wifi_security));
   show_text(wifi_password_, page.wifi_password);
 
-  show_if(eap_block_, is_label(page.wifi_security, WifiSecurity::EAP));
+  show_if(eap_block_, WifiSecurity::uses_eap_rows(page.wifi_security));
   show_choice(eap_method_, page.eap_method);
   show_choice(eap_auth_method_, page.eap_auth_method);
   show_choice(eap_server_side_check_, page.eap_server_side_check);
@@ -471,9 +471,9 @@ void MainPageView::render(const MainPage& page) {
   show_checked(peap_identity_same_, page.peap_identity_same_as_service_account);
 
   show_choice(proxy_connection_type_, page.proxy_connection_type);
-  show_if(proxy_auto_rows_, is_label(page.proxy_connection_type, ProxyConnectionType::AUTOMATIC));
+  show_if(proxy_auto_rows_, ProxyConnectionType::needs_auto_config_address(page.proxy_connection_type));
   show_text(proxy_auto_config_url_, page.proxy_auto_config_url);
-  show_if(proxy_manual_rows_, is_label(page.proxy_connection_type, ProxyConnectionType::MANUAL));
+  show_if(proxy_manual_rows_, ProxyConnectionType::needs_manual_address_and_port(page.proxy_connection_type));
   show_text(proxy_manual_address_, page.proxy_manual_address);
   show_text(proxy_manual_port_, page.proxy_manual_port);
 
