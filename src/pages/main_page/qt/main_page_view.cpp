@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "base/app_version.hpp"
 #include "pages/main_page/qt/page_look.hpp"
@@ -61,6 +63,22 @@ QHBoxLayout* middle_six_ninths_row(QWidget* widget) {
   row->addStretch(2);
   return row;
 }
+
+}  // namespace
+
+// A stack of the form's labelled rows, each laid out in the stack's shape of row.
+struct MainPageView::Column {
+  QVBoxLayout* stack;
+  QHBoxLayout* (*shape)(QWidget*);
+
+  void add(QWidget* widget) const { stack->addLayout(shape(widget)); }
+  void gap() const { stack->addSpacing(look::ROW_GAP); }
+  void end_row(RowGap after) const {
+    if (after == RowGap::Below) gap();
+  }
+};
+
+namespace {
 
 // `widget` alone, with `margins` around it.
 QVBoxLayout* padded(QWidget* widget, QMargins margins) {
@@ -152,8 +170,43 @@ QLineEdit* MainPageView::text_input(const char* placeholder, bool masked) {
   return input;
 }
 
+template <typename Message>
+QLineEdit* MainPageView::text_row(const Column& column, const char* question, const char* name, RowGap after) {
+  column.add(help(question));
+  QLineEdit* input = text_input<Message>(name, false);
+  column.add(input);
+  column.end_row(after);
+  return input;
+}
+
+template <typename Message>
+QLineEdit* MainPageView::password_row(const Column& column, const char* question, const char* name, RowGap after) {
+  column.add(help(question));
+  QLineEdit* input = text_input<Message>(name, true);
+  column.add(input);
+  column.end_row(after);
+  return input;
+}
+
+template <typename AddressMessage, typename PortMessage>
+std::pair<QLineEdit*, QLineEdit*> MainPageView::address_and_port_row(const Column& column, const char* question,
+                                                                     const char* address_name, const char* port_name) {
+  column.add(help(question));
+  QLineEdit* address = text_input<AddressMessage>(address_name, false);
+  QLineEdit* port = text_input<PortMessage>(port_name, false);
+  // Side by side, each two fifths of the row, whatever the column's shape.
+  auto* row = unspaced<QHBoxLayout>();
+  row->addWidget(share_width(address), 2);
+  row->addWidget(share_width(port), 2);
+  row->addStretch(1);
+  column.stack->addLayout(row);
+  return {address, port};
+}
+
 template <typename Message, typename List>
-QComboBox* MainPageView::choice_list(const List& labels, QLabel* question) {
+QComboBox* MainPageView::choice_row(const Column& column, const char* question_text, const List& labels, RowGap after) {
+  QLabel* question = help(question_text);
+  column.add(question);
   auto* list = new ChoiceList;
   for (std::string_view label : labels) list->addItem(to_qstring(label));
   list->setCurrentIndex(-1);
@@ -169,26 +222,30 @@ QComboBox* MainPageView::choice_list(const List& labels, QLabel* question) {
   connect(list, &QComboBox::activated, this,
           [this, list](int index) { send(Message{list->itemText(index).toStdString()}); });
   controls_.push_back(list);
+  column.add(list);
+  column.end_row(after);
   return list;
 }
 
 template <typename Message>
-QWidget* MainPageView::check_box(const char* label, QCheckBox*& box) {
+QCheckBox* MainPageView::check_box_row(const Column& column, const char* caption_text, RowGap after) {
   auto* row = new QWidget;
   auto* layout = unspaced<QHBoxLayout>(row);
   layout->setSpacing(look::CHECK_BOX_CAPTION_GAP);
-  box = new CheckBox;
-  box->setAccessibleName(QString::fromUtf8(label));
+  auto* box = new CheckBox;
+  box->setAccessibleName(QString::fromUtf8(caption_text));
   box->setFocusPolicy(Qt::StrongFocus);
   box->setStyleSheet(check_box_style());
   auto* caption = new Caption(box);
-  caption->setText(QString::fromUtf8(label));
+  caption->setText(QString::fromUtf8(caption_text));
   style_text(caption, 12);
   layout->addWidget(box, 0, Qt::AlignTop);
   layout->addWidget(share_width(caption), 1);
   connect(box, &QCheckBox::clicked, this, [this](bool checked) { send(Message{checked}); });
   controls_.push_back(box);
-  return row;
+  column.add(row);
+  column.end_row(after);
+  return box;
 }
 
 template <typename Message>
@@ -302,23 +359,16 @@ QWidget* MainPageView::build_wifi_section() {
   auto* section = new QWidget;
   auto* stack = unspaced<QVBoxLayout>(section);
   stack->addLayout(padded(share_width(heading("WI-FI NETWORK CONFIGURATION")), padding(0, 0, look::HEADING_GAP, 0)));
-  stack->addLayout(
-      left_four_fifths_row(help("Enter the WI-FI SSID to allow the Chromebook to connect to the internet.")));
-  wifi_ssid_ = text_input<WifiSsidChanged>("WI-FI SSID", false);
-  stack->addLayout(left_four_fifths_row(wifi_ssid_));
-  stack->addSpacing(look::ROW_GAP);
-  QLabel* security_question = help("Please select the required WI-FI network security method.");
-  stack->addLayout(left_four_fifths_row(security_question));
-  wifi_security_ = choice_list<WifiSecurityUpdated>(WifiSecurity::LABELS, security_question);
-  stack->addLayout(left_four_fifths_row(wifi_security_));
-  stack->addSpacing(look::ROW_GAP);
+  const Column wifi{stack, left_four_fifths_row};
+  wifi_ssid_ = text_row<WifiSsidChanged>(
+      wifi, "Enter the WI-FI SSID to allow the Chromebook to connect to the internet.", "WI-FI SSID");
+  wifi_security_ = choice_row<WifiSecurityUpdated>(wifi, "Please select the required WI-FI network security method.",
+                                                   WifiSecurity::LABELS);
 
   wifi_password_rows_ = optional_rows();
-  auto* password = unspaced<QVBoxLayout>(wifi_password_rows_);
-  password->addLayout(left_four_fifths_row(help("Enter the WI-FI password for the WI-FI SSID entered above.")));
-  wifi_password_ = text_input<WifiPasswordChanged>("WI-FI Password", true);
-  password->addLayout(left_four_fifths_row(wifi_password_));
-  password->addSpacing(look::ROW_GAP);
+  wifi_password_ =
+      password_row<WifiPasswordChanged>(Column{unspaced<QVBoxLayout>(wifi_password_rows_), left_four_fifths_row},
+                                        "Enter the WI-FI password for the WI-FI SSID entered above.", "WI-FI Password");
   stack->addWidget(wifi_password_rows_);
 
   eap_block_ = build_eap_block();
@@ -329,42 +379,22 @@ QWidget* MainPageView::build_wifi_section() {
 
 QWidget* MainPageView::build_eap_block() {
   auto* block = optional_rows();
-  auto* stack = unspaced<QVBoxLayout>(block, padding(0, 0, 0, look::EAP_INDENT));
+  const Column eap{unspaced<QVBoxLayout>(block, padding(0, 0, 0, look::EAP_INDENT)), left_four_fifths_row};
 
-  QLabel* method_question = help("Please select the EAP method.");
-  stack->addLayout(left_four_fifths_row(method_question));
-  eap_method_ = choice_list<EapMethodUpdated>(EapMethod::LABELS, method_question);
-  stack->addLayout(left_four_fifths_row(eap_method_));
-  stack->addLayout(left_four_fifths_row(text(
-      QStringLiteral("This version of Brightpass only allows for an EAP method of PEAP"), 10, QFont::DemiBold, true)));
-  stack->addSpacing(look::ROW_GAP);
-
-  QLabel* auth_question = help("Please select the EAP Phase 2 Authentication method.");
-  stack->addLayout(left_four_fifths_row(auth_question));
-  eap_auth_method_ = choice_list<EapAuthMethodUpdated>(EapAuthMethod::LABELS, auth_question);
-  stack->addLayout(left_four_fifths_row(eap_auth_method_));
-  stack->addSpacing(look::ROW_GAP);
-
-  QLabel* check_question = help("Please select if a server side certificate check is required.");
-  stack->addLayout(left_four_fifths_row(check_question));
-  eap_server_side_check_ = choice_list<EapServerSideCheckUpdated>(EapServerSideCheck::LABELS, check_question);
-  stack->addLayout(left_four_fifths_row(eap_server_side_check_));
-  stack->addSpacing(look::ROW_GAP);
-
-  stack->addLayout(left_four_fifths_row(help("Please enter the account identity.")));
-  eap_account_identity_ = text_input<EapAccountIdentityChanged>("Account Identity", false);
-  stack->addLayout(left_four_fifths_row(eap_account_identity_));
-  stack->addSpacing(look::ROW_GAP);
-
-  stack->addLayout(left_four_fifths_row(help("Please enter the account identity password.")));
-  eap_account_identity_password_ = text_input<EapAccountIdentityPasswordChanged>("Account Identity Password", true);
-  stack->addLayout(left_four_fifths_row(eap_account_identity_password_));
-  stack->addSpacing(look::ROW_GAP);
-
-  stack->addLayout(left_four_fifths_row(check_box<PeapIdentitySameAsServiceAccountToggled>(
-      "Is the PEAP identity and password the same as the Chromebook enrolment service account and password?",
-      peap_identity_same_)));
-  stack->addSpacing(look::ROW_GAP);
+  eap_method_ = choice_row<EapMethodUpdated>(eap, "Please select the EAP method.", EapMethod::LABELS, RowGap::None);
+  eap.add(text(QStringLiteral("This version of Brightpass only allows for an EAP method of PEAP"), 10, QFont::DemiBold,
+               true));
+  eap.gap();
+  eap_auth_method_ = choice_row<EapAuthMethodUpdated>(eap, "Please select the EAP Phase 2 Authentication method.",
+                                                      EapAuthMethod::LABELS);
+  eap_server_side_check_ = choice_row<EapServerSideCheckUpdated>(
+      eap, "Please select if a server side certificate check is required.", EapServerSideCheck::LABELS);
+  eap_account_identity_ =
+      text_row<EapAccountIdentityChanged>(eap, "Please enter the account identity.", "Account Identity");
+  eap_account_identity_password_ = password_row<EapAccountIdentityPasswordChanged>(
+      eap, "Please enter the account identity password.", "Account Identity Password");
+  peap_identity_same_ = check_box_row<PeapIdentitySameAsServiceAccountToggled>(
+      eap, "Is the PEAP identity and password the same as the Chromebook enrolment service account and password?");
   return block;
 }
 
@@ -372,29 +402,24 @@ QWidget* MainPageView::build_proxy_section() {
   auto* section = new QWidget;
   auto* stack = unspaced<QVBoxLayout>(section);
   stack->addLayout(padded(share_width(heading("PROXY CONNECTION CONFIGURATION")), padding(0, 0, look::HEADING_GAP, 0)));
-  QLabel* type_question = help("Please select the required Proxy Connection Type.");
-  stack->addLayout(left_four_fifths_row(type_question));
-  proxy_connection_type_ = choice_list<ProxyConnectionTypeUpdated>(ProxyConnectionType::LABELS, type_question);
-  stack->addLayout(left_four_fifths_row(proxy_connection_type_));
+  // No gap below the list: the automatic address follows it directly, and the manual address's rows
+  // open with a gap.
+  const Column proxy{stack, left_four_fifths_row};
+  proxy_connection_type_ = choice_row<ProxyConnectionTypeUpdated>(
+      proxy, "Please select the required Proxy Connection Type.", ProxyConnectionType::LABELS, RowGap::None);
 
   proxy_auto_rows_ = optional_rows();
-  auto* automatic = unspaced<QVBoxLayout>(proxy_auto_rows_);
-  automatic->addLayout(left_four_fifths_row(help("Please enter the Auto Configuration URL.")));
-  proxy_auto_config_url_ = text_input<ProxyAutoConfigUrlChanged>("Auto Configuration URL", false);
-  automatic->addLayout(left_four_fifths_row(proxy_auto_config_url_));
+  proxy_auto_config_url_ = text_row<ProxyAutoConfigUrlChanged>(
+      Column{unspaced<QVBoxLayout>(proxy_auto_rows_), left_four_fifths_row}, "Please enter the Auto Configuration URL.",
+      "Auto Configuration URL", RowGap::None);
   stack->addWidget(proxy_auto_rows_);
 
   proxy_manual_rows_ = optional_rows();
-  auto* manual = unspaced<QVBoxLayout>(proxy_manual_rows_);
-  manual->addSpacing(look::ROW_GAP);
-  manual->addLayout(left_four_fifths_row(help("Please enter the Proxy and port details.")));
-  auto* address_and_port = unspaced<QHBoxLayout>();
-  proxy_manual_address_ = text_input<ProxyManualAddressChanged>("Proxy address", false);
-  proxy_manual_port_ = text_input<ProxyManualPortChanged>("Proxy port", false);
-  address_and_port->addWidget(share_width(proxy_manual_address_), 2);
-  address_and_port->addWidget(share_width(proxy_manual_port_), 2);
-  address_and_port->addStretch(1);
-  manual->addLayout(address_and_port);
+  const Column manual{unspaced<QVBoxLayout>(proxy_manual_rows_), left_four_fifths_row};
+  manual.gap();
+  std::tie(proxy_manual_address_, proxy_manual_port_) =
+      address_and_port_row<ProxyManualAddressChanged, ProxyManualPortChanged>(
+          manual, "Please enter the Proxy and port details.", "Proxy address", "Proxy port");
   stack->addWidget(proxy_manual_rows_);
 
   stack->addStretch(1);
@@ -408,23 +433,17 @@ QWidget* MainPageView::build_enrolment_section() {
   title->setAlignment(Qt::AlignHCenter);
   stack->addLayout(padded(middle_six_ninths_row(title), padding(look::ENROLMENT_HEADING_TOP, 0, look::HEADING_GAP, 0)));
 
-  stack->addLayout(middle_six_ninths_row(help("Enter the service account email with permission to enrol devices.")));
-  service_email_ = text_input<ServiceEmailChanged>("Service Email", false);
-  stack->addLayout(middle_six_ninths_row(service_email_));
-  stack->addSpacing(look::ROW_GAP);
-  stack->addLayout(
-      middle_six_ninths_row(check_box<SSOToggled>("This domain uses ADFS for Single Sign On access.", sso_)));
-  stack->addSpacing(look::ROW_GAP);
-  stack->addLayout(middle_six_ninths_row(help("Enter the password for the service account entered above.")));
-  service_password_ = text_input<ServicePasswordChanged>("Service Password", true);
+  const Column enrolment{stack, middle_six_ninths_row};
+  service_email_ = text_row<ServiceEmailChanged>(
+      enrolment, "Enter the service account email with permission to enrol devices.", "Service Email");
+  sso_ = check_box_row<SSOToggled>(enrolment, "This domain uses ADFS for Single Sign On access.");
+  service_password_ = password_row<ServicePasswordChanged>(
+      enrolment, "Enter the password for the service account entered above.", "Service Password");
   // Enter saves even while the Save button is disabled: the flow of the next device goes on
   // from the keyboard.
   connect(service_password_, &QLineEdit::returnPressed, this, [this] { send(SaveButtonPressed{}); });
-  stack->addLayout(middle_six_ninths_row(service_password_));
-  stack->addSpacing(look::ROW_GAP);
-  stack->addLayout(middle_six_ninths_row(
-      check_box<KeepValuesToggled>("Flash multiple Brightpass USB devices with this configuration.", keep_values_)));
-  stack->addSpacing(look::ROW_GAP);
+  keep_values_ =
+      check_box_row<KeepValuesToggled>(enrolment, "Flash multiple Brightpass USB devices with this configuration.");
 
   auto* buttons = unspaced<QHBoxLayout>(nullptr, padding(0, look::BUTTONS_RIGHT_PADDING, 0, 0));
   save_ = button<SaveButtonPressed>(to_qstring(SAVE_LABEL));
