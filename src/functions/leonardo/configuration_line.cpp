@@ -15,9 +15,9 @@ std::string space_if_empty(const std::string& text) { return text.empty() ? std:
 
 std::string flag(bool value) { return value ? "1" : "0"; }
 
-template <std::size_t N>
-std::string code(const DeviceCodes<N>& codes, const Choice& choice) {
-  return std::string(1, codes.of(choice));
+template <typename Table>
+std::string code(const Table& list, const Choice& choice) {
+  return std::string(1, list.code(choice));
 }
 
 // Each field as the device receives it, in the line's order. The binding names every field of
@@ -33,13 +33,13 @@ std::array<std::string, FIELD_COUNT> line_fields(const DeviceConfiguration& valu
       service_email,
       service_password,
       flag(sso),
-      code(WifiSecurity::DEVICE_CODES, wifi_security),
+      code(WifiSecurity::TABLE, wifi_security),
       label_or_empty(eap_method),
-      code(EapAuthMethod::DEVICE_CODES, eap_auth_method),
-      code(EapServerSideCheck::DEVICE_CODES, eap_server_side_check),
+      code(EapAuthMethod::TABLE, eap_auth_method),
+      code(EapServerSideCheck::TABLE, eap_server_side_check),
       space_if_empty(eap_account_identity),
       space_if_empty(eap_account_identity_password),
-      code(ProxyConnectionType::DEVICE_CODES, proxy_connection_type),
+      code(ProxyConnectionType::TABLE, proxy_connection_type),
       space_if_empty(proxy_auto_config_url),
       space_if_empty(proxy_manual_address),
       space_if_empty(proxy_manual_port),

@@ -35,10 +35,11 @@ std::optional<std::string_view> save_refusal(const MainPage& page) {
   if (page.wifi_ssid.empty()) return FIELDS_NOT_FILLED;
   if (WifiSecurity::needs_password(page.wifi_security) && page.wifi_password.empty()) return FIELDS_NOT_FILLED;
   if (page.service_email.empty() || page.service_password.empty()) return FIELDS_NOT_FILLED;
-  if (is_label(page.proxy_connection_type, ProxyConnectionType::AUTOMATIC) && page.proxy_auto_config_url.empty()) {
+  if (ProxyConnectionType::needs_auto_config_address(page.proxy_connection_type) &&
+      page.proxy_auto_config_url.empty()) {
     return FIELDS_NOT_FILLED;
   }
-  if (is_label(page.proxy_connection_type, ProxyConnectionType::MANUAL) &&
+  if (ProxyConnectionType::needs_manual_address_and_port(page.proxy_connection_type) &&
       (page.proxy_manual_address.empty() || page.proxy_manual_port.empty())) {
     return FIELDS_NOT_FILLED;
   }
@@ -105,7 +106,7 @@ void port_changed(MainPage& page, const std::string& text, PageEffects& effects)
 
 void wifi_security_updated(MainPage& page, const std::string& label) {
   page.wifi_security = label;
-  if (label == WifiSecurity::EAP) {
+  if (WifiSecurity::uses_eap_rows(page.wifi_security)) {
     page.eap_method = std::string(EapMethod::PEAP);
     page.eap_auth_method = std::string(EapAuthMethod::AUTOMATIC);
     page.eap_server_side_check = std::string(EapServerSideCheck::DEFAULT_CHECK_SERVER);

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,16 +17,25 @@
 namespace brightpass {
 namespace {
 
-// The build-time check of each option list against its device codes refuses the tables a list
-// change can leave behind.
-constexpr std::array<std::string_view, 3> SHADES{"Red", "Green", "Blue"};
-static_assert(codes_every_label(SHADES, DeviceCodes<3>{{{{"Red", '0'}, {"Green", '1'}, {"Blue", '2'}}}, '0'}));
-// "Blue" added to the list, its pair forgotten: the table's last pair is an empty label.
-static_assert(!codes_every_label(SHADES, DeviceCodes<3>{{{{"Red", '0'}, {"Green", '1'}}}, '0'}));
-static_assert(!codes_every_label(SHADES, DeviceCodes<2>{{{{"Red", '0'}, {"Green", '1'}}}, '0'}));
-// A misspelt label, and two labels the device could not tell apart.
-static_assert(!codes_every_label(SHADES, DeviceCodes<3>{{{{"Red", '0'}, {"Green", '1'}, {"blue", '2'}}}, '0'}));
-static_assert(!codes_every_label(SHADES, DeviceCodes<3>{{{{"Red", '0'}, {"Green", '1'}, {"Blue", '1'}}}, '0'}));
+// The build-time checks of the option lists refuse the tables a list change can leave behind.
+constexpr std::array<CodeRow, 3> SHADES{{{"Red", '0'}, {"Green", '1'}, {"Blue", '2'}}};
+static_assert(distinct_rows(SHADES));
+// "Blue" added to the list, its code forgotten: a row without its code, or with no row at all in
+// its place, does not compile.
+static_assert(!std::is_constructible_v<CodeRow, std::string_view>);
+static_assert(!std::is_default_constructible_v<CodeRow>);
+// A row without one of its rules, or with its rules the wrong way round.
+static_assert(!std::is_constructible_v<WifiSecurityRow, std::string_view, char, WifiPassword>);
+static_assert(!std::is_constructible_v<WifiSecurityRow, std::string_view, char, EapRows, WifiPassword>);
+static_assert(!std::is_constructible_v<ProxyTypeRow, std::string_view, char, ManualAddressAndPort>);
+static_assert(!std::is_constructible_v<ProxyTypeRow, std::string_view, char, ManualAddressAndPort, AutoConfigAddress>);
+// A label twice (a misspelling can only make a new label), an empty label, and two labels the
+// device could not tell apart.
+static_assert(!distinct_rows(std::array<CodeRow, 3>{{{"Red", '0'}, {"Green", '1'}, {"Green", '2'}}}));
+static_assert(!distinct_rows(std::array<CodeRow, 3>{{{"Red", '0'}, {"Green", '1'}, {"", '2'}}}));
+static_assert(!distinct_rows(std::array<CodeRow, 3>{{{"Red", '0'}, {"Green", '1'}, {"Blue", '1'}}}));
+static_assert(!distinct_rows(std::array<CodeRow, 3>{{{"Red", '0'}, {"Green", '1'}, {"Blue", '\0'}}}));
+static_assert(!distinct_rows(std::array<LabelRow, 2>{{{"Red"}, {"Red"}}}));
 
 // The request that a new page builds before any edit: "None", direct connection, port "80".
 UploadRequest fresh_request() { return MainPage(make_status_channel().first).build_upload_request(); }

@@ -11,8 +11,11 @@
 #include <QVBoxLayout>
 #include <functional>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "base/app_version.hpp"
+#include "pages/main_page/qt/page_look.hpp"
 #include "pages/main_page/qt/page_widgets.hpp"
 #include "platform/qt/qt_text.hpp"
 
@@ -21,6 +24,7 @@ namespace brightpass {
 namespace {
 
 using namespace page_widgets;
+namespace look = page_look;
 
 // Paddings are written (top, right, bottom, left); Qt's margins start on the left.
 QMargins padding(int top, int right, int bottom, int left) { return {left, top, right, bottom}; }
@@ -59,6 +63,22 @@ QHBoxLayout* middle_six_ninths_row(QWidget* widget) {
   row->addStretch(2);
   return row;
 }
+
+}  // namespace
+
+// A stack of the form's labelled rows, each laid out in the stack's shape of row.
+struct MainPageView::Column {
+  QVBoxLayout* stack;
+  QHBoxLayout* (*shape)(QWidget*);
+
+  void add(QWidget* widget) const { stack->addLayout(shape(widget)); }
+  void gap() const { stack->addSpacing(look::ROW_GAP); }
+  void end_row(RowGap after) const {
+    if (after == RowGap::Below) gap();
+  }
+};
+
+namespace {
 
 // `widget` alone, with `margins` around it.
 QVBoxLayout* padded(QWidget* widget, QMargins margins) {
@@ -114,8 +134,6 @@ constexpr const char* INTRODUCTION =
     "This App allows you to update the configuration on the Brightpass USB device which you can use to enrol or "
     "re-enrol a Chromebook to your preferred Google Workspace Tenant.";
 
-constexpr int FORM_MAX_WIDTH = 900;
-
 }  // namespace
 
 MainPageView::MainPageView(MessageSink sink, const Settings& settings, QWidget* parent)
@@ -125,7 +143,7 @@ MainPageView::MainPageView(MessageSink sink, const Settings& settings, QWidget* 
   QScrollArea* information =
       scroll_area(build_information_panel(settings), Qt::ScrollBarAsNeeded, Qt::ScrollBarAsNeeded);
   root->addWidget(share_width(information), 2);
-  root->addSpacing(20);
+  root->addSpacing(look::PANEL_GAP);
   root->addWidget(share_width(build_form_panel()), 3);
 
   // Widgets joined the window in whatever order the layouts adopted them; Tab follows the reading
@@ -152,8 +170,43 @@ QLineEdit* MainPageView::text_input(const char* placeholder, bool masked) {
   return input;
 }
 
+template <typename Message>
+QLineEdit* MainPageView::text_row(const Column& column, const char* question, const char* name, RowGap after) {
+  column.add(help(question));
+  QLineEdit* input = text_input<Message>(name, false);
+  column.add(input);
+  column.end_row(after);
+  return input;
+}
+
+template <typename Message>
+QLineEdit* MainPageView::password_row(const Column& column, const char* question, const char* name, RowGap after) {
+  column.add(help(question));
+  QLineEdit* input = text_input<Message>(name, true);
+  column.add(input);
+  column.end_row(after);
+  return input;
+}
+
+template <typename AddressMessage, typename PortMessage>
+std::pair<QLineEdit*, QLineEdit*> MainPageView::address_and_port_row(const Column& column, const char* question,
+                                                                     const char* address_name, const char* port_name) {
+  column.add(help(question));
+  QLineEdit* address = text_input<AddressMessage>(address_name, false);
+  QLineEdit* port = text_input<PortMessage>(port_name, false);
+  // Side by side, each two fifths of the row, whatever the column's shape.
+  auto* row = unspaced<QHBoxLayout>();
+  row->addWidget(share_width(address), 2);
+  row->addWidget(share_width(port), 2);
+  row->addStretch(1);
+  column.stack->addLayout(row);
+  return {address, port};
+}
+
 template <typename Message, typename List>
-QComboBox* MainPageView::choice_list(const List& labels, QLabel* question) {
+QComboBox* MainPageView::choice_row(const Column& column, const char* question_text, const List& labels, RowGap after) {
+  QLabel* question = help(question_text);
+  column.add(question);
   auto* list = new ChoiceList;
   for (std::string_view label : labels) list->addItem(to_qstring(label));
   list->setCurrentIndex(-1);
@@ -169,29 +222,31 @@ QComboBox* MainPageView::choice_list(const List& labels, QLabel* question) {
   connect(list, &QComboBox::activated, this,
           [this, list](int index) { send(Message{list->itemText(index).toStdString()}); });
   controls_.push_back(list);
+  column.add(list);
+  column.end_row(after);
   return list;
 }
 
 template <typename Message>
-QWidget* MainPageView::check_box(const char* label, QCheckBox*& box) {
+QCheckBox* MainPageView::check_box_row(const Column& column, const char* caption_text, RowGap after) {
   auto* row = new QWidget;
   auto* layout = unspaced<QHBoxLayout>(row);
-  layout->setSpacing(10);
-  box = new CheckBox;
-  box->setAccessibleName(QString::fromUtf8(label));
+  layout->setSpacing(look::CHECK_BOX_CAPTION_GAP);
+  auto* box = new CheckBox;
+  box->setAccessibleName(QString::fromUtf8(caption_text));
   box->setFocusPolicy(Qt::StrongFocus);
-  box->setStyleSheet(QString::fromLatin1(CHECK_BOX_STYLE));
+  box->setStyleSheet(check_box_style());
   auto* caption = new Caption(box);
-  caption->setText(QString::fromUtf8(label));
+  caption->setText(QString::fromUtf8(caption_text));
   style_text(caption, 12);
   layout->addWidget(box, 0, Qt::AlignTop);
   layout->addWidget(share_width(caption), 1);
   connect(box, &QCheckBox::clicked, this, [this](bool checked) { send(Message{checked}); });
   controls_.push_back(box);
-  return row;
+  column.add(row);
+  column.end_row(after);
+  return box;
 }
-
-const QColor PRIMARY_COLOUR(0x5E, 0x7C, 0xE2);
 
 template <typename Message>
 QPushButton* MainPageView::button(const QString& caption) {
@@ -202,10 +257,10 @@ QPushButton* MainPageView::button(const QString& caption) {
   pressed->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   // The primary look; the theme's own button colour is the neutral one that choice lists use.
   QPalette primary = pressed->palette();
-  primary.setColor(QPalette::Button, PRIMARY_COLOUR);
-  primary.setColor(QPalette::ButtonText, Qt::white);
-  primary.setColor(QPalette::Disabled, QPalette::Button, PRIMARY_COLOUR.darker(200));
-  primary.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x9A, 0x9A, 0x9A));
+  primary.setColor(QPalette::Button, look::PRIMARY);
+  primary.setColor(QPalette::ButtonText, look::ON_PRIMARY);
+  primary.setColor(QPalette::Disabled, QPalette::Button, look::PRIMARY_DISABLED);
+  primary.setColor(QPalette::Disabled, QPalette::ButtonText, look::ON_PRIMARY_DISABLED);
   pressed->setPalette(primary);
   connect(pressed, &QPushButton::clicked, this, [this] { send(Message{}); });
   controls_.push_back(pressed);
@@ -214,16 +269,17 @@ QPushButton* MainPageView::button(const QString& caption) {
 
 QWidget* MainPageView::build_information_panel(const Settings& settings) {
   auto* panel = new QWidget;
-  auto* stack = unspaced<QVBoxLayout>(panel, padding(0, 30, 0, 0));
+  auto* stack = unspaced<QVBoxLayout>(panel, padding(0, look::INFORMATION_RIGHT_PADDING, 0, 0));
 
   auto* logo = new Logo(to_qstring(LOGO_RESOURCE));
-  stack->addLayout(padded(logo, padding(20, 0, 0, 15)));
-  stack->addLayout(padded(text(QStringLiteral("App Version ") + to_qstring(APP_VERSION), 8), padding(0, 0, 0, 25)));
-  stack->addLayout(
-      padded(text(QStringLiteral("Device Version ") + to_qstring(DEVICE_VERSION), 8), padding(0, 0, 0, 25)));
-  stack->addSpacing(50);
-  stack->addLayout(padded(text(QString::fromUtf8(PREPARATION), 11), padding(0, 0, 0, 15)));
-  stack->addSpacing(50);
+  stack->addLayout(padded(logo, padding(look::LOGO_TOP, 0, 0, look::INFORMATION_INDENT)));
+  stack->addLayout(padded(text(QStringLiteral("App Version ") + to_qstring(APP_VERSION), 8),
+                          padding(0, 0, 0, look::VERSION_INDENT)));
+  stack->addLayout(padded(text(QStringLiteral("Device Version ") + to_qstring(DEVICE_VERSION), 8),
+                          padding(0, 0, 0, look::VERSION_INDENT)));
+  stack->addSpacing(look::INFORMATION_GAP);
+  stack->addLayout(padded(text(QString::fromUtf8(PREPARATION), 11), padding(0, 0, 0, look::INFORMATION_INDENT)));
+  stack->addSpacing(look::INFORMATION_GAP);
 
   struct Link {
     const std::optional<std::string>& address;
@@ -232,16 +288,16 @@ QWidget* MainPageView::build_information_panel(const Settings& settings) {
     std::function<QPushButton*(const QString&)> make;
   };
   const Link links[] = {
-      {settings.support_website_url, "Please visit our site at", 200,
+      {settings.support_website_url, "Please visit our site at", look::WEBSITE_LINK_WIDTH,
        [this](const QString& a) { return button<SupportWebsiteButtonPressed>(a); }},
-      {settings.support_email_address, "Or email us at", 160,
+      {settings.support_email_address, "Or email us at", look::EMAIL_LINK_WIDTH,
        [this](const QString& a) { return button<EmailSupportButtonPressed>(a); }},
   };
   if (settings.support_website_url || settings.support_email_address) {
     auto* support = unspaced<QVBoxLayout>();
     support->addLayout(
         padded(text(QStringLiteral("If you require support with your Brightpass device or this app:"), 11),
-               padding(5, 0, 0, 0)));
+               padding(look::SUPPORT_TOP, 0, 0, 0)));
     for (const Link& link : links) {
       if (!link.address) continue;
       const QString address = QString::fromStdString(*link.address);
@@ -253,15 +309,15 @@ QWidget* MainPageView::build_information_panel(const Settings& settings) {
       target->setToolTip(address);
       target->setFixedWidth(link.width);
       target->setCursor(Qt::PointingHandCursor);
-      target->setStyleSheet(QString::fromLatin1(LINK_STYLE));
+      target->setStyleSheet(link_style());
       style_text(target, 11);
-      auto* row = unspaced<QHBoxLayout>(nullptr, padding(0, 0, 0, 10));
+      auto* row = unspaced<QHBoxLayout>(nullptr, padding(0, 0, 0, look::SUPPORT_LINK_INDENT));
       row->addWidget(lead, 0, Qt::AlignVCenter);
       row->addWidget(target, 0, Qt::AlignVCenter);
       row->addStretch(1);
       support->addLayout(row);
     }
-    stack->addLayout(padded(support, padding(0, 0, 0, 15)));
+    stack->addLayout(padded(support, padding(0, 0, 0, look::INFORMATION_INDENT)));
   }
   stack->addStretch(1);
   return panel;
@@ -270,23 +326,25 @@ QWidget* MainPageView::build_information_panel(const Settings& settings) {
 QWidget* MainPageView::build_form_panel() {
   auto* panel = new QWidget;
   auto* stack = unspaced<QVBoxLayout>(panel);
-  stack->addLayout(padded(share_width(text(QString::fromUtf8(INTRODUCTION), 18)), padding(40, 0, 0, 0)));
+  stack->addLayout(
+      padded(share_width(text(QString::fromUtf8(INTRODUCTION), 18)), padding(look::INTRODUCTION_TOP, 0, 0, 0)));
   stack->addLayout(
       padded(share_width(text(
                  QStringLiteral("Before proceeding, ensure the Brightpass is not yet connected to this Device."), 15)),
-             padding(20, 0, 0, 0)));
-  stack->addSpacing(50);
+             padding(look::WARNING_TOP, 0, 0, 0)));
+  stack->addSpacing(look::FORM_TOP);
   form_area_ = scroll_area(build_form(), Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
-  form_area_->setMaximumWidth(FORM_MAX_WIDTH);
+  form_area_->setMaximumWidth(look::FORM_MAX_WIDTH);
   stack->addWidget(share_width(form_area_), 1);
-  stack->addSpacing(20);
-  stack->addLayout(padded(share_width(text(to_qstring(OWNER_NOTICE), 12)), padding(0, 0, 20, 50)));
+  stack->addSpacing(look::OWNER_NOTICE_TOP);
+  stack->addLayout(padded(share_width(text(to_qstring(OWNER_NOTICE), 12)),
+                          padding(0, 0, look::OWNER_NOTICE_BOTTOM, look::FORM_INDENT)));
   return panel;
 }
 
 QWidget* MainPageView::build_form() {
   auto* form = new QWidget;
-  auto* stack = unspaced<QVBoxLayout>(form, padding(0, 0, 20, 50));
+  auto* stack = unspaced<QVBoxLayout>(form, padding(0, 0, look::FORM_BOTTOM_PADDING, look::FORM_INDENT));
   auto* sections = unspaced<QHBoxLayout>();
   sections->addWidget(share_width(build_wifi_section()), 1);
   sections->addWidget(share_width(build_proxy_section()), 1);
@@ -300,24 +358,17 @@ QWidget* MainPageView::build_form() {
 QWidget* MainPageView::build_wifi_section() {
   auto* section = new QWidget;
   auto* stack = unspaced<QVBoxLayout>(section);
-  stack->addLayout(padded(share_width(heading("WI-FI NETWORK CONFIGURATION")), padding(0, 0, 20, 0)));
-  stack->addLayout(
-      left_four_fifths_row(help("Enter the WI-FI SSID to allow the Chromebook to connect to the internet.")));
-  wifi_ssid_ = text_input<WifiSsidChanged>("WI-FI SSID", false);
-  stack->addLayout(left_four_fifths_row(wifi_ssid_));
-  stack->addSpacing(10);
-  QLabel* security_question = help("Please select the required WI-FI network security method.");
-  stack->addLayout(left_four_fifths_row(security_question));
-  wifi_security_ = choice_list<WifiSecurityUpdated>(WifiSecurity::LABELS, security_question);
-  stack->addLayout(left_four_fifths_row(wifi_security_));
-  stack->addSpacing(10);
+  stack->addLayout(padded(share_width(heading("WI-FI NETWORK CONFIGURATION")), padding(0, 0, look::HEADING_GAP, 0)));
+  const Column wifi{stack, left_four_fifths_row};
+  wifi_ssid_ = text_row<WifiSsidChanged>(
+      wifi, "Enter the WI-FI SSID to allow the Chromebook to connect to the internet.", "WI-FI SSID");
+  wifi_security_ = choice_row<WifiSecurityUpdated>(wifi, "Please select the required WI-FI network security method.",
+                                                   WifiSecurity::LABELS);
 
   wifi_password_rows_ = optional_rows();
-  auto* password = unspaced<QVBoxLayout>(wifi_password_rows_);
-  password->addLayout(left_four_fifths_row(help("Enter the WI-FI password for the WI-FI SSID entered above.")));
-  wifi_password_ = text_input<WifiPasswordChanged>("WI-FI Password", true);
-  password->addLayout(left_four_fifths_row(wifi_password_));
-  password->addSpacing(10);
+  wifi_password_ =
+      password_row<WifiPasswordChanged>(Column{unspaced<QVBoxLayout>(wifi_password_rows_), left_four_fifths_row},
+                                        "Enter the WI-FI password for the WI-FI SSID entered above.", "WI-FI Password");
   stack->addWidget(wifi_password_rows_);
 
   eap_block_ = build_eap_block();
@@ -328,72 +379,47 @@ QWidget* MainPageView::build_wifi_section() {
 
 QWidget* MainPageView::build_eap_block() {
   auto* block = optional_rows();
-  auto* stack = unspaced<QVBoxLayout>(block, padding(0, 0, 0, 20));
+  const Column eap{unspaced<QVBoxLayout>(block, padding(0, 0, 0, look::EAP_INDENT)), left_four_fifths_row};
 
-  QLabel* method_question = help("Please select the EAP method.");
-  stack->addLayout(left_four_fifths_row(method_question));
-  eap_method_ = choice_list<EapMethodUpdated>(EapMethod::LABELS, method_question);
-  stack->addLayout(left_four_fifths_row(eap_method_));
-  stack->addLayout(left_four_fifths_row(text(
-      QStringLiteral("This version of Brightpass only allows for an EAP method of PEAP"), 10, QFont::DemiBold, true)));
-  stack->addSpacing(10);
-
-  QLabel* auth_question = help("Please select the EAP Phase 2 Authentication method.");
-  stack->addLayout(left_four_fifths_row(auth_question));
-  eap_auth_method_ = choice_list<EapAuthMethodUpdated>(EapAuthMethod::LABELS, auth_question);
-  stack->addLayout(left_four_fifths_row(eap_auth_method_));
-  stack->addSpacing(10);
-
-  QLabel* check_question = help("Please select if a server side certificate check is required.");
-  stack->addLayout(left_four_fifths_row(check_question));
-  eap_server_side_check_ = choice_list<EapServerSideCheckUpdated>(EapServerSideCheck::LABELS, check_question);
-  stack->addLayout(left_four_fifths_row(eap_server_side_check_));
-  stack->addSpacing(10);
-
-  stack->addLayout(left_four_fifths_row(help("Please enter the account identity.")));
-  eap_account_identity_ = text_input<EapAccountIdentityChanged>("Account Identity", false);
-  stack->addLayout(left_four_fifths_row(eap_account_identity_));
-  stack->addSpacing(10);
-
-  stack->addLayout(left_four_fifths_row(help("Please enter the account identity password.")));
-  eap_account_identity_password_ = text_input<EapAccountIdentityPasswordChanged>("Account Identity Password", true);
-  stack->addLayout(left_four_fifths_row(eap_account_identity_password_));
-  stack->addSpacing(10);
-
-  stack->addLayout(left_four_fifths_row(check_box<PeapIdentitySameAsServiceAccountToggled>(
-      "Is the PEAP identity and password the same as the Chromebook enrolment service account and password?",
-      peap_identity_same_)));
-  stack->addSpacing(10);
+  eap_method_ = choice_row<EapMethodUpdated>(eap, "Please select the EAP method.", EapMethod::LABELS, RowGap::None);
+  eap.add(text(QStringLiteral("This version of Brightpass only allows for an EAP method of PEAP"), 10, QFont::DemiBold,
+               true));
+  eap.gap();
+  eap_auth_method_ = choice_row<EapAuthMethodUpdated>(eap, "Please select the EAP Phase 2 Authentication method.",
+                                                      EapAuthMethod::LABELS);
+  eap_server_side_check_ = choice_row<EapServerSideCheckUpdated>(
+      eap, "Please select if a server side certificate check is required.", EapServerSideCheck::LABELS);
+  eap_account_identity_ =
+      text_row<EapAccountIdentityChanged>(eap, "Please enter the account identity.", "Account Identity");
+  eap_account_identity_password_ = password_row<EapAccountIdentityPasswordChanged>(
+      eap, "Please enter the account identity password.", "Account Identity Password");
+  peap_identity_same_ = check_box_row<PeapIdentitySameAsServiceAccountToggled>(
+      eap, "Is the PEAP identity and password the same as the Chromebook enrolment service account and password?");
   return block;
 }
 
 QWidget* MainPageView::build_proxy_section() {
   auto* section = new QWidget;
   auto* stack = unspaced<QVBoxLayout>(section);
-  stack->addLayout(padded(share_width(heading("PROXY CONNECTION CONFIGURATION")), padding(0, 0, 20, 0)));
-  QLabel* type_question = help("Please select the required Proxy Connection Type.");
-  stack->addLayout(left_four_fifths_row(type_question));
-  proxy_connection_type_ = choice_list<ProxyConnectionTypeUpdated>(ProxyConnectionType::LABELS, type_question);
-  stack->addLayout(left_four_fifths_row(proxy_connection_type_));
+  stack->addLayout(padded(share_width(heading("PROXY CONNECTION CONFIGURATION")), padding(0, 0, look::HEADING_GAP, 0)));
+  // No gap below the list: the automatic address follows it directly, and the manual address's rows
+  // open with a gap.
+  const Column proxy{stack, left_four_fifths_row};
+  proxy_connection_type_ = choice_row<ProxyConnectionTypeUpdated>(
+      proxy, "Please select the required Proxy Connection Type.", ProxyConnectionType::LABELS, RowGap::None);
 
   proxy_auto_rows_ = optional_rows();
-  auto* automatic = unspaced<QVBoxLayout>(proxy_auto_rows_);
-  automatic->addLayout(left_four_fifths_row(help("Please enter the Auto Configuration URL.")));
-  proxy_auto_config_url_ = text_input<ProxyAutoConfigUrlChanged>("Auto Configuration URL", false);
-  automatic->addLayout(left_four_fifths_row(proxy_auto_config_url_));
+  proxy_auto_config_url_ = text_row<ProxyAutoConfigUrlChanged>(
+      Column{unspaced<QVBoxLayout>(proxy_auto_rows_), left_four_fifths_row}, "Please enter the Auto Configuration URL.",
+      "Auto Configuration URL", RowGap::None);
   stack->addWidget(proxy_auto_rows_);
 
   proxy_manual_rows_ = optional_rows();
-  auto* manual = unspaced<QVBoxLayout>(proxy_manual_rows_);
-  manual->addSpacing(10);
-  manual->addLayout(left_four_fifths_row(help("Please enter the Proxy and port details.")));
-  auto* address_and_port = unspaced<QHBoxLayout>();
-  proxy_manual_address_ = text_input<ProxyManualAddressChanged>("Proxy address", false);
-  proxy_manual_port_ = text_input<ProxyManualPortChanged>("Proxy port", false);
-  address_and_port->addWidget(share_width(proxy_manual_address_), 2);
-  address_and_port->addWidget(share_width(proxy_manual_port_), 2);
-  address_and_port->addStretch(1);
-  manual->addLayout(address_and_port);
+  const Column manual{unspaced<QVBoxLayout>(proxy_manual_rows_), left_four_fifths_row};
+  manual.gap();
+  std::tie(proxy_manual_address_, proxy_manual_port_) =
+      address_and_port_row<ProxyManualAddressChanged, ProxyManualPortChanged>(
+          manual, "Please enter the Proxy and port details.", "Proxy address", "Proxy port");
   stack->addWidget(proxy_manual_rows_);
 
   stack->addStretch(1);
@@ -405,41 +431,35 @@ QWidget* MainPageView::build_enrolment_section() {
   auto* stack = unspaced<QVBoxLayout>(section);
   QLabel* title = heading("CHROMEBOOK ENROLMENT ACCOUNT");
   title->setAlignment(Qt::AlignHCenter);
-  stack->addLayout(padded(middle_six_ninths_row(title), padding(10, 0, 20, 0)));
+  stack->addLayout(padded(middle_six_ninths_row(title), padding(look::ENROLMENT_HEADING_TOP, 0, look::HEADING_GAP, 0)));
 
-  stack->addLayout(middle_six_ninths_row(help("Enter the service account email with permission to enrol devices.")));
-  service_email_ = text_input<ServiceEmailChanged>("Service Email", false);
-  stack->addLayout(middle_six_ninths_row(service_email_));
-  stack->addSpacing(10);
-  stack->addLayout(
-      middle_six_ninths_row(check_box<SSOToggled>("This domain uses ADFS for Single Sign On access.", sso_)));
-  stack->addSpacing(10);
-  stack->addLayout(middle_six_ninths_row(help("Enter the password for the service account entered above.")));
-  service_password_ = text_input<ServicePasswordChanged>("Service Password", true);
+  const Column enrolment{stack, middle_six_ninths_row};
+  service_email_ = text_row<ServiceEmailChanged>(
+      enrolment, "Enter the service account email with permission to enrol devices.", "Service Email");
+  sso_ = check_box_row<SSOToggled>(enrolment, "This domain uses ADFS for Single Sign On access.");
+  service_password_ = password_row<ServicePasswordChanged>(
+      enrolment, "Enter the password for the service account entered above.", "Service Password");
   // Enter saves even while the Save button is disabled: the flow of the next device goes on
   // from the keyboard.
   connect(service_password_, &QLineEdit::returnPressed, this, [this] { send(SaveButtonPressed{}); });
-  stack->addLayout(middle_six_ninths_row(service_password_));
-  stack->addSpacing(10);
-  stack->addLayout(middle_six_ninths_row(
-      check_box<KeepValuesToggled>("Flash multiple Brightpass USB devices with this configuration.", keep_values_)));
-  stack->addSpacing(10);
+  keep_values_ =
+      check_box_row<KeepValuesToggled>(enrolment, "Flash multiple Brightpass USB devices with this configuration.");
 
-  auto* buttons = unspaced<QHBoxLayout>(nullptr, padding(0, 100, 0, 0));
+  auto* buttons = unspaced<QHBoxLayout>(nullptr, padding(0, look::BUTTONS_RIGHT_PADDING, 0, 0));
   save_ = button<SaveButtonPressed>(to_qstring(SAVE_LABEL));
   QPushButton* clear = button<ClearButtonPressed>(QStringLiteral("Clear"));
   // The secondary look: a subdued grey instead of the primary colour.
   QPalette subdued = clear->palette();
-  subdued.setColor(QPalette::Button, QColor(0x4A, 0x4E, 0x55));
-  subdued.setColor(QPalette::ButtonText, QColor::fromRgbF(0.9f, 0.9f, 0.9f));
+  subdued.setColor(QPalette::Button, look::SECONDARY);
+  subdued.setColor(QPalette::ButtonText, look::ON_SECONDARY);
   clear->setPalette(subdued);
   buttons->addStretch(1);
   buttons->addWidget(save_);
-  buttons->addSpacing(15);
+  buttons->addSpacing(look::BUTTON_GAP);
   buttons->addWidget(clear);
   buttons->addStretch(1);
   stack->addLayout(buttons);
-  stack->addSpacing(10);
+  stack->addSpacing(look::ROW_GAP);
 
   flash_next_row_ = optional_rows();
   auto* flash_next = unspaced<QHBoxLayout>(flash_next_row_);
@@ -447,7 +467,7 @@ QWidget* MainPageView::build_enrolment_section() {
   flash_next->addWidget(button<SaveButtonPressed>(QStringLiteral("Flash Next Brightpass Device")));
   flash_next->addStretch(1);
   stack->addWidget(flash_next_row_);
-  stack->addSpacing(10);
+  stack->addSpacing(look::ROW_GAP);
 
   status_ = share_width(new StatusText);
   style_text(status_, 14, QFont::Bold);
@@ -462,7 +482,7 @@ void MainPageView::render(const MainPage& page) {
   show_if(wifi_password_rows_, WifiSecurity::needs_password(page.wifi_security));
   show_text(wifi_password_, page.wifi_password);
 
-  show_if(eap_block_, is_label(page.wifi_security, WifiSecurity::EAP));
+  show_if(eap_block_, WifiSecurity::uses_eap_rows(page.wifi_security));
   show_choice(eap_method_, page.eap_method);
   show_choice(eap_auth_method_, page.eap_auth_method);
   show_choice(eap_server_side_check_, page.eap_server_side_check);
@@ -471,9 +491,9 @@ void MainPageView::render(const MainPage& page) {
   show_checked(peap_identity_same_, page.peap_identity_same_as_service_account);
 
   show_choice(proxy_connection_type_, page.proxy_connection_type);
-  show_if(proxy_auto_rows_, is_label(page.proxy_connection_type, ProxyConnectionType::AUTOMATIC));
+  show_if(proxy_auto_rows_, ProxyConnectionType::needs_auto_config_address(page.proxy_connection_type));
   show_text(proxy_auto_config_url_, page.proxy_auto_config_url);
-  show_if(proxy_manual_rows_, is_label(page.proxy_connection_type, ProxyConnectionType::MANUAL));
+  show_if(proxy_manual_rows_, ProxyConnectionType::needs_manual_address_and_port(page.proxy_connection_type));
   show_text(proxy_manual_address_, page.proxy_manual_address);
   show_text(proxy_manual_port_, page.proxy_manual_port);
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/settings.hpp"
@@ -47,12 +48,35 @@ class MainPageView final : public QWidget {
   // Scrolls the form just enough for the whole status line to be in sight.
   void reveal_status();
 
+  // A stack of the form's rows and the shape each of its rows takes.
+  struct Column;
+  // Whether a row leaves the form's gap below it.
+  enum class RowGap { Below, None };
+
+  // A text input named `name`, which is also its placeholder; it sends Message with the whole
+  // text at each edit, and takes its place in the Tab order.
   template <typename Message>
-  QLineEdit* text_input(const char* placeholder, bool masked);
+  QLineEdit* text_input(const char* name, bool masked);
+
+  // The labelled rows of the form, one helper per kind: the question (or the caption) and its
+  // control, laid out in the column's shape, then the gap. Each control takes the next place in
+  // the Tab order and is named for screen readers by its question, its name or its caption.
+  template <typename Message>
+  QLineEdit* text_row(const Column& column, const char* question, const char* name, RowGap after = RowGap::Below);
+  template <typename Message>
+  QLineEdit* password_row(const Column& column, const char* question, const char* name, RowGap after = RowGap::Below);
+  // Two text inputs side by side under one question; no gap below.
+  template <typename AddressMessage, typename PortMessage>
+  std::pair<QLineEdit*, QLineEdit*> address_and_port_row(const Column& column, const char* question,
+                                                         const char* address_name, const char* port_name);
+  // A list of `labels` in their order, starting without a choice; it sends Message with the label
+  // picked.
   template <typename Message, typename List>
-  QComboBox* choice_list(const List& labels, QLabel* question);
+  QComboBox* choice_row(const Column& column, const char* question, const List& labels, RowGap after = RowGap::Below);
+  // A check box with its caption beside it; it sends Message with its new state.
   template <typename Message>
-  QWidget* check_box(const char* label, QCheckBox*& box);
+  QCheckBox* check_box_row(const Column& column, const char* caption, RowGap after = RowGap::Below);
+
   template <typename Message>
   QPushButton* button(const QString& caption);
 

@@ -24,7 +24,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pages/main_page/qt/page_look.hpp"
+
 namespace brightpass::page_widgets {
+
+using namespace page_look;
 
 namespace {
 
@@ -37,17 +41,21 @@ void read_png_only(QImageReader& reader) {
 
 int pixel_size(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize(); }
 
-// Thin scroll bars: a 10-pixel bar that is all scroller, no arrows, no margin.
-constexpr const char* SCROLL_BAR_STYLE =
-    "QScrollBar { background: transparent; border: none; margin: 0; }"
-    "QScrollBar:vertical { width: 10px; }"
-    "QScrollBar:horizontal { height: 10px; }"
-    "QScrollBar::handle { background: #5B5F66; border-radius: 5px; }"
-    "QScrollBar::handle:vertical { min-height: 24px; }"
-    "QScrollBar::handle:horizontal { min-width: 24px; }"
-    "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: #767A82; }"
-    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
-    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }";
+// Thin scroll bars: a bar that is all scroller, no arrows, no margin.
+QString scroll_bar_style() {
+  return QStringLiteral(
+             "QScrollBar { background: transparent; border: none; margin: 0; }"
+             "QScrollBar:vertical { width: %1px; }"
+             "QScrollBar:horizontal { height: %1px; }"
+             "QScrollBar::handle { background: %2; border-radius: %3px; }"
+             "QScrollBar::handle:vertical { min-height: %4px; }"
+             "QScrollBar::handle:horizontal { min-width: %4px; }"
+             "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %5; }"
+             "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
+             "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+      .arg(QString::number(SCROLL_BAR_WIDTH), SCROLL_HANDLE.name(), QString::number(SCROLL_BAR_WIDTH / 2),
+           QString::number(SCROLL_HANDLE_MIN_LENGTH), SCROLL_HANDLE_ACTIVE.name());
+}
 
 bool is_enter(const QKeyEvent* event) {
   return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat();
@@ -57,9 +65,9 @@ bool is_enter(const QKeyEvent* event) {
 void draw_boundary(QPainter& painter, QRect area) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(BOUNDARY_COLOUR, 1));
+  painter.setPen(QPen(BOUNDARY, 1));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+  painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), BOUNDARY_RADIUS, BOUNDARY_RADIUS);
   painter.restore();
 }
 
@@ -280,8 +288,9 @@ QScrollArea* scroll_area(QWidget* content, Qt::ScrollBarPolicy horizontal, Qt::S
   area->setFocusPolicy(Qt::NoFocus);
   area->setHorizontalScrollBarPolicy(horizontal);
   area->setVerticalScrollBarPolicy(vertical);
-  area->horizontalScrollBar()->setStyleSheet(QString::fromLatin1(SCROLL_BAR_STYLE));
-  area->verticalScrollBar()->setStyleSheet(QString::fromLatin1(SCROLL_BAR_STYLE));
+  const QString bar_style = scroll_bar_style();
+  area->horizontalScrollBar()->setStyleSheet(bar_style);
+  area->verticalScrollBar()->setStyleSheet(bar_style);
   area->setWidgetResizable(true);
   area->setWidget(content);
   return area;
@@ -342,7 +351,7 @@ void TextInput::paintEvent(QPaintEvent* event) {
 }
 
 QSize TextInput::with_padded_height(QSize size) const {
-  size.setHeight(fontMetrics().height() + 2 * PADDING);
+  size.setHeight(fontMetrics().height() + 2 * FIELD_PADDING);
   return size;
 }
 
@@ -350,8 +359,8 @@ void TextInput::fit_padding() {
   QStyleOptionFrame option;
   initStyleOption(&option);
   const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-  const int left = PADDING - QT_INNER_MARGIN - (contents.left() - option.rect.left());
-  const int right = PADDING - QT_INNER_MARGIN - (option.rect.right() - contents.right());
+  const int left = FIELD_PADDING - QT_INNER_MARGIN - (contents.left() - option.rect.left());
+  const int right = FIELD_PADDING - QT_INNER_MARGIN - (option.rect.right() - contents.right());
   setTextMargins(std::max(0, left), 0, std::max(0, right), 0);
 }
 
@@ -370,7 +379,7 @@ void ChoiceList::paintEvent(QPaintEvent*) {
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   // The label runs from the padding to where the style's field ends, before the arrow.
   const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-  const QRect area(QPoint(PADDING, PADDING), QPoint(field.right(), height() - 1 - PADDING));
+  const QRect area(QPoint(FIELD_PADDING, FIELD_PADDING), QPoint(field.right(), height() - 1 - FIELD_PADDING));
   painter.setPen(palette().color(QPalette::Text));
   painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                    fontMetrics().elidedText(label, Qt::ElideRight, area.width()));
@@ -378,8 +387,21 @@ void ChoiceList::paintEvent(QPaintEvent*) {
 }
 
 QSize ChoiceList::with_padded_height(QSize size) const {
-  size.setHeight(fontMetrics().height() + 2 * PADDING);
+  size.setHeight(fontMetrics().height() + 2 * FIELD_PADDING);
   return size;
+}
+
+QString link_style() {
+  return QStringLiteral(
+             "QPushButton { background: transparent; border: none; padding: %1px; color: %2; text-align: left; }"
+             "QPushButton:hover { color: %3; }"
+             "QPushButton:pressed, QPushButton:disabled { color: %2; }")
+      .arg(QString::number(FIELD_PADDING), LINK.name(), LINK_HOVER.name());
+}
+
+QString check_box_style() {
+  return QStringLiteral("QCheckBox { spacing: 0px; } QCheckBox::indicator { width: %1px; height: %1px; }")
+      .arg(CHECK_BOX_SIZE);
 }
 
 void show_label(QPushButton* button, const QString& label) {
@@ -392,7 +414,7 @@ void show_label(QPushButton* button, const QString& label) {
 QSize Button::sizeHint() const {
   const QString label = QString(text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
   const QFontMetrics metrics = fontMetrics();
-  return {metrics.horizontalAdvance(label) + 2 * PADDING, metrics.height() + 2 * PADDING};
+  return {metrics.horizontalAdvance(label) + 2 * FIELD_PADDING, metrics.height() + 2 * FIELD_PADDING};
 }
 
 QSize Button::minimumSizeHint() const { return sizeHint(); }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QColor>
 #include <QComboBox>
 #include <QFont>
 #include <QImage>
@@ -23,23 +22,13 @@ class QScrollArea;
 
 namespace brightpass::page_widgets {
 
-// Inputs, lists and buttons keep this much room between their edges and their text on every side.
-inline constexpr int PADDING = 5;
-// The distance between two lines of text, as a multiple of the text's size.
-inline constexpr qreal LINE_HEIGHT = 1.3;
-
-// The line around every text input, list and check box. The theme's own frames are shades of the
-// page colour, too faint to find a field by; this grey stands out from the page (#202225) more
-// than 4.5 : 1.
-inline const QColor BOUNDARY_COLOUR(0x8B, 0x8E, 0x94);
-
 // Makes the page's own accessibility interfaces known to Qt; idempotent.
 void install_page_accessibility();
 
 // Only the attributes set here override the inherited font, so the face stays the app's.
 void style_text(QWidget* widget, int pixels, QFont::Weight weight = QFont::Normal, bool italic = false);
 
-// Read-only text whose lines stand 1.3 times its size apart. QLabel keeps the font's own line
+// Read-only text whose lines stand the page's line height apart. QLabel keeps the font's own line
 // spacing, and only rich text could change that, which would read a worker's status text as
 // markup; so the plain text is laid out here, in a document of its own, and QLabel keeps the
 // text, alignment and accessibility.
@@ -120,8 +109,8 @@ class Logo final : public QWidget {
 };
 
 // A one-line text input with the page's padding: the style's frame and Qt's own inner margin
-// count towards the 5 pixels before the text, and the height is a line of text plus 5 above and
-// below. Drawn with the page's boundary.
+// count towards the padding before the text, and the height is a line of text plus the padding
+// above and below. Drawn with the page's boundary.
 class TextInput final : public QLineEdit {
  public:
   TextInput();
@@ -177,14 +166,10 @@ class Button final : public QPushButton {
 };
 
 // The look of a link on the page: a button drawn as coloured text.
-inline constexpr const char* LINK_STYLE =
-    "QPushButton { background: transparent; border: none; padding: 5px; color: #0066CC; text-align: left; }"
-    "QPushButton:hover { color: #859EBC; }"
-    "QPushButton:pressed, QPushButton:disabled { color: #0066CC; }";
+QString link_style();
 
 // The box alone: without the label spacing Fusion keeps even for a check box without text.
-inline constexpr const char* CHECK_BOX_STYLE =
-    "QCheckBox { spacing: 0px; } QCheckBox::indicator { width: 15px; height: 15px; }";
+QString check_box_style();
 
 // A check box drawn with the page's boundary around its box, ticked by Enter as well as space.
 class CheckBox final : public QCheckBox {
