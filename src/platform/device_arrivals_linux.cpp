@@ -1,10 +1,15 @@
 #include "platform/device_arrivals.hpp"
 
 #include <libudev.h>
+#include <linux/filter.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <iterator>
+#include <vector>
 
 namespace brightpass {
 
@@ -13,6 +18,48 @@ namespace {
 // Serial ports are terminals to the kernel: their devices are in the "tty" subsystem, the one
 // the port listing reads.
 constexpr const char* PORT_SUBSYSTEM = "tty";
+
+// The kernel's events pass libudev's socket filter unread (it reads only udev's own header), so
+// every device event of the machine would wake the waiter, for libudev to drop it. This filter
+// has the kernel keep only terminals' events. An event is "ACTION@DEVPATH\0" followed by
+// "ACTION=...\0DEVPATH=...\0SUBSYSTEM=...\0" and more: with H the length of the first string,
+// SUBSYSTEM= starts at 2H + 17. Classic BPF cannot loop, so the first string's end is sought
+// byte by byte up to a bound; a longer one is passed on for libudev to judge.
+std::vector<sock_filter> terminal_events_filter() {
+  constexpr std::uint32_t LONGEST_FIRST_STRING = 255;
+  constexpr auto statement = [](std::uint16_t code, std::uint32_t k) { return sock_filter{code, 0, 0, k}; };
+  constexpr auto jump_if_equal = [](std::uint32_t k, std::uint8_t if_equal, std::uint8_t if_not) {
+    return sock_filter{BPF_JMP | BPF_JEQ | BPF_K, if_equal, if_not, k};
+  };
+  std::vector<sock_filter> program;
+  // Per position: its byte; if it is the end, X = the position and on to the check, which comes
+  // after the four instructions of each position and the "pass" that ends the search.
+  constexpr std::uint32_t CHECK_START = (LONGEST_FIRST_STRING - 1) * 4 + 1;
+  for (std::uint32_t at = 1; at < LONGEST_FIRST_STRING; ++at) {
+    program.push_back(statement(BPF_LD | BPF_B | BPF_ABS, at));
+    program.push_back(jump_if_equal(0, 0, 2));
+    program.push_back(statement(BPF_LDX | BPF_IMM, at));
+    // A jump counts from the instruction after it.
+    program.push_back(statement(BPF_JMP | BPF_JA, CHECK_START - static_cast<std::uint32_t>(program.size() + 1)));
+  }
+  program.push_back(statement(BPF_RET | BPF_K, 0xffffffff));
+  // A = 2H + 17, the start of "SUBSYSTEM=", then compare "SUBSYSTEM=tty\0" four bytes at a time.
+  program.push_back(statement(BPF_MISC | BPF_TXA, 0));
+  program.push_back(statement(BPF_ALU | BPF_ADD | BPF_X, 0));
+  program.push_back(statement(BPF_ALU | BPF_ADD | BPF_K, 17));
+  program.push_back(statement(BPF_MISC | BPF_TAX, 0));
+  constexpr std::uint32_t WORDS[] = {0x53554253 /* SUBS */, 0x59535445 /* YSTE */, 0x4d3d7474 /* M=tt */};
+  for (std::size_t i = 0; i < std::size(WORDS); ++i) {
+    program.push_back(statement(BPF_LD | BPF_W | BPF_IND, static_cast<std::uint32_t>(4 * i)));
+    // Past the remaining words (2 instructions each) and the last two bytes' check to "drop".
+    program.push_back(jump_if_equal(WORDS[i], 0, static_cast<std::uint8_t>(2 * (std::size(WORDS) - 1 - i) + 3)));
+  }
+  program.push_back(statement(BPF_LD | BPF_H | BPF_IND, 12));
+  program.push_back(jump_if_equal(0x7900 /* y\0 */, 0, 1));
+  program.push_back(statement(BPF_RET | BPF_K, 0xffffffff));
+  program.push_back(statement(BPF_RET | BPF_K, 0));
+  return program;
+}
 
 class UdevArrivals final : public DeviceArrivals {
  public:
@@ -39,9 +86,8 @@ class UdevArrivals final : public DeviceArrivals {
   }
 
  private:
-  // Reads every event waiting on the socket; true if one was a terminal's. Events of other
-  // subsystems wake the socket too (the kernel's events pass the socket's filter unread);
-  // libudev drops them here.
+  // Reads every event waiting on the socket; true if one was a terminal's. Where the kernel
+  // could not take the filter, events of other subsystems come too, and libudev drops them here.
   bool take_notices() {
     bool noticed = false;
     for (;;) {
@@ -76,6 +122,11 @@ std::unique_ptr<DeviceArrivals> watch_device_arrivals() {
     udev_unref(context);
     return nullptr;
   }
+  // Replaces libudev's filter, which it set when receiving was enabled; libudev still checks the
+  // subsystem of what it reads, so a kernel that refuses this one only costs wake-ups.
+  std::vector<sock_filter> filter = terminal_events_filter();
+  const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  setsockopt(udev_monitor_get_fd(monitor), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
   return std::make_unique<UdevArrivals>(context, monitor);
 }
 
