@@ -28,7 +28,7 @@ deb=$(ls build-deb/brightpass_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 # dpkg-shlibdeps must have found the libraries; without it the package would install broken.
 # (libsodium is not among them: it only verifies updates, which this build leaves out.)
-for library in libqt6widgets6 libserialport0 libcurl4; do
+for library in libqt6widgets6 libserialport0 libcurl4 libudev1; do
   [[ "$depends" == *"$library"* ]] || { echo "$deb: Depends lacks $library: $depends" >&2; exit 1; }
 done
 echo "$deb"

@@ -1,9 +1,7 @@
 #include "base/settings.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/ascii.hpp"
+#include "platform/file_bytes.hpp"
 #include "platform/text_decoding.hpp"
 
 namespace brightpass {
@@ -49,12 +47,9 @@ Settings parse_settings(std::string_view bytes) {
 }
 
 Settings load_settings(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return {};
-  return parse_settings(text.str());
+  const std::optional<std::string> bytes = read_file_bytes(file);
+  if (!bytes) return {};
+  return parse_settings(*bytes);
 }
 
 }  // namespace brightpass

@@ -44,6 +44,18 @@ TEST(Settings, MissingOrUnreadableFileLeavesEverySettingUnset) {
   EXPECT_EQ(load_settings(dir / "brightpass.ini").autotask_user_name, "api@example.com");
 }
 
+// A file is read through to its end, however many reads that takes, and from a folder with any
+// name: on Windows a name outside the ANSI code page is reached only by its UTF-16 form.
+TEST(Settings, LongFileInAFolderNamedOutsideAsciiIsReadWhole) {
+  const testing::TempDir temp;
+  const std::filesystem::path folder = temp / std::filesystem::path(u8"\u00c9cole \u03a3\u03c7\u03bf\u03bb\u03b5\u03af\u03bf \u5b66\u6821");
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder / "brightpass.ini", std::ios::binary)
+      << "# " << std::string(20'000, '-') << "\n"
+      << "support_website_url = https://support.example.com\n";
+  EXPECT_EQ(load_settings(folder / "brightpass.ini").support_website_url, "https://support.example.com");
+}
+
 // The same file as Windows tools save it. Notepad's "Unicode" and Windows PowerShell's `>` write
 // UTF-16 little-endian with a byte-order mark, "Unicode big endian" the other order.
 enum class Encoding { Utf8, Utf8WithMark, Utf16LittleEndian, Utf16BigEndian };

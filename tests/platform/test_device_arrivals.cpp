@@ -7,7 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace brightpass {
 namespace {
@@ -31,6 +37,28 @@ std::filesystem::path a_terminal() {
     if (entry.path().filename().string().starts_with("tty")) return entry.path();
   }
   return {};
+}
+
+// The bytes waiting on this process's socket of the kernel's device events, as the kernel's table
+// of netlink sockets shows them (protocol 15; the process's first such socket has its id).
+std::optional<long> queued_device_event_bytes() {
+#ifdef _WIN32
+  return std::nullopt;
+#else
+  std::ifstream table("/proc/self/net/netlink");
+  std::string line;
+  std::getline(table, line);  // the column names
+  while (std::getline(table, line)) {
+    std::istringstream row(line);
+    std::string socket;
+    int protocol = -1;
+    long owner = -1;
+    std::string groups;
+    long queued = -1;
+    if (row >> socket >> protocol >> owner >> groups >> queued && protocol == 15 && owner == getpid()) return queued;
+  }
+  return std::nullopt;
+#endif
 }
 
 class RealNotices : public ::testing::Test {
@@ -68,6 +96,19 @@ TEST_F(RealNotices, EventOfAnotherKindOfDeviceIsNoNotice) {
   // A memory device: never a serial port.
   ASSERT_TRUE(announce_again("/sys/class/mem/full"));
   EXPECT_FALSE(arrivals_->wait(0ms));
+}
+
+// Not even a wake-up: the kernel keeps it from the watcher's socket, so a machine busy with other
+// devices costs the waiting worker nothing.
+TEST_F(RealNotices, EventOfAnotherKindOfDeviceIsNotQueuedForTheWatcher) {
+  ASSERT_TRUE(announce_again("/sys/class/mem/full"));
+  const std::optional<long> queued = queued_device_event_bytes();
+  ASSERT_TRUE(queued) << "no socket of the kernel's device events for this process in /proc/self/net/netlink";
+  EXPECT_EQ(*queued, 0);
+  // A terminal's event, raised the same way, is queued: the figure read is the watcher's.
+  ASSERT_TRUE(announce_again(terminal_));
+  EXPECT_GT(queued_device_event_bytes().value_or(0), 0);
+  EXPECT_TRUE(arrivals_->wait(0ms));
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ std::expected<std::string, std::string> find_device_port(PortLister& lister, Dev
   // Taken once: a port that was present when the user pressed Save is never the device.
   const std::vector<std::string> baseline = qualifying_names(*listed);
 
-  int quick_passes = 0;
+  int follow_ups = 0;
+  std::chrono::milliseconds follow_up_gap = DISCOVERY_PASS_PAUSE;
   for (;;) {
     listed = lister.list_ports();
     if (!listed) return std::unexpected(std::string(PORT_LISTING_FAILED));
@@ -52,9 +53,16 @@ std::expected<std::string, std::string> find_device_port(PortLister& lister, Dev
     std::erase_if(candidates, [&](const std::string& name) { return std::ranges::find(baseline, name) != baseline.end(); });
     if (candidates.size() == 1) return std::move(candidates.front());
     if (candidates.size() > 1) return std::unexpected(std::string(MULTIPLE_NEW_PORTS));
-    const bool quick = quick_passes > 0;
-    if (quick) --quick_passes;
-    if (arrivals.wait(quick ? DISCOVERY_PASS_PAUSE : DISCOVERY_SLOW_POLL)) quick_passes = QUICK_PASSES_AFTER_NOTICE;
+    std::chrono::milliseconds limit = DISCOVERY_SLOW_POLL;
+    if (follow_ups > 0) {
+      --follow_ups;
+      limit = follow_up_gap;
+      follow_up_gap *= 2;
+    }
+    if (arrivals.wait(limit)) {
+      follow_ups = FOLLOW_UPS_AFTER_NOTICE;
+      follow_up_gap = DISCOVERY_PASS_PAUSE;
+    }
   }
 }
 

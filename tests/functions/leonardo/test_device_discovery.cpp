@@ -125,6 +125,13 @@ std::vector<bool> operator+(std::vector<bool> a, const std::vector<bool>& b) {
   return a;
 }
 
+// The gaps after a notice whose pass found nothing: from 20 ms, each twice the one before.
+Limits follow_ups(int count) {
+  Limits gaps;
+  for (std::chrono::milliseconds gap = 20ms; static_cast<int>(gaps.size()) < count; gap *= 2) gaps.push_back(gap);
+  return gaps;
+}
+
 struct PacingCase {
   std::string name;
   std::vector<bool> notices;  // the answer of each wait: a notice, or none within the limit
@@ -148,13 +155,16 @@ TEST_P(NoticePacing, ListsAfterEveryWaitAndWaitsLongOnlyWithoutARecentNotice) {
   EXPECT_EQ(arrivals.limits, c.expected_limits);
 }
 
+// Where notices work, a listing without one comes only every 10 s; a notice is listed at once, and
+// one that brought nothing new is listed again at 20, 60, 140, 300, 620 and 1260 ms after it.
 const PacingCase PACING_CASES[] = {
-    {"WithoutNoticesListsOncePerSlowPoll", silence(3), repeated(1s, 3)},
-    {"DeviceFoundOnThePassRightAfterItsNotice", {true}, {1s}},
-    {"NoticeBringsQuickPasses", {false, true, false, false}, repeated(1s, 2) + repeated(20ms, 2)},
-    {"QuickPassesRunOutAfterFifty", std::vector{true} + silence(51), Limits{1s} + repeated(20ms, 50) + Limits{1s}},
-    {"NoticeDuringQuickPassesStartsThemAgain", std::vector{true} + silence(10) + std::vector{true} + silence(51),
-     Limits{1s} + repeated(20ms, 11) + repeated(20ms, 50) + Limits{1s}},
+    {"WithoutNoticesListsOncePerSlowPoll", silence(3), repeated(10s, 3)},
+    {"DeviceFoundOnThePassRightAfterItsNotice", {true}, {10s}},
+    {"NoticeBringsFollowUpsAtGrowingGaps", {false, true, false, false}, repeated(10s, 2) + Limits{20ms, 40ms}},
+    {"FollowUpsRunOutAfterSix", std::vector{true} + silence(7),
+     Limits{10s, 20ms, 40ms, 80ms, 160ms, 320ms, 640ms, 10s}},
+    {"NoticeDuringFollowUpsStartsThemAgain", std::vector{true} + silence(2) + std::vector{true} + silence(7),
+     Limits{10s} + follow_ups(3) + follow_ups(6) + Limits{10s}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Leonardo, NoticePacing, ::testing::ValuesIn(PACING_CASES),
