@@ -18,7 +18,7 @@ probe="$(realpath "$build/tools/libbrightpass_first_frame_probe.so")"
 bare="$(realpath "$build/tools/brightpass_bare_window")"
 
 work="$(mktemp -d)"
-xvfb_pid=""
+source "$(dirname "$0")/bench_display.sh"
 cleanup() {
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
@@ -28,17 +28,8 @@ cp "$build/brightpass" "$work/brightpass"
 printf 'support_website_url = https://talvor.example/support\nsupport_email_address = support@talvor.example\n' \
   >"$work/brightpass.ini"
 
-if [[ -z "${DISPLAY:-}" ]]; then
-  mkfifo "$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  read -r number <"$work/display"
-  export DISPLAY=":$number"
-fi
-export QT_QPA_PLATFORM=xcb
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-unset WAYLAND_DISPLAY
+[[ -n "${DISPLAY:-}" ]] || start_own_display
+desktop_session
 
 if $instructions; then
   # Prints "all main": every thread's instructions, then the GUI thread's alone (the first

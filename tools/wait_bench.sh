@@ -37,7 +37,7 @@ for given in "$@"; do
 done
 
 work="$(mktemp -d)"
-xvfb_pid=""
+source "$(dirname "$0")/bench_display.sh"
 app_pid=""
 cleanup() {
   [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null
@@ -46,15 +46,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r number <"$work/display"
-export DISPLAY=":$number"
-export QT_QPA_PLATFORM=xcb
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-unset WAYLAND_DISPLAY
+start_own_display
+desktop_session
 
 ticks_per_second="$(getconf CLK_TCK)"
 
