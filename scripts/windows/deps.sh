@@ -161,7 +161,9 @@ autotools_cross() {
 recipe_qt() {
   local src=$1 out=$2 build=$deps/build/qt
   # Only what Widgets, Test and the windows platform need. tabletevent needs a third-party
-  # folder that Debian's source leaves out.
+  # folder that Debian's source leaves out. Qt6Core carries the MIME database gzipped: CMake's
+  # archiving writes the time of the build into the gzip header, Qt's own script (perl's gzip
+  # with a minimal header) writes none.
   if new_build_dir "$build"; then
     cmake_cross -S "$src" -B "$build" -DCMAKE_INSTALL_PREFIX="$out" \
       -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -171,7 +173,8 @@ recipe_qt() {
       -DFEATURE_direct2d=OFF -DFEATURE_icu=OFF -DFEATURE_openssl=OFF -DFEATURE_pkg_config=OFF \
       -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
       -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-      -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF
+      -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_md4c=OFF \
+      -DQT_AVOID_CMAKE_ARCHIVING_API=ON
     echo "$stamp" > "$build/.brightpass-stamp"
   fi
   # The windows platform plugin asks only for directwrite3 before it uses a font database that
