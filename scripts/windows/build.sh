@@ -83,7 +83,9 @@ done
 # The libraries' debug information serves no one who installs the app (crash reports name the
 # app's own functions from brightpass.exe's), and is most of their size. strip writes the time
 # (or SOURCE_DATE_EPOCH) into the PE header; given each library's own time stamp instead, it
-# keeps that one, so the same libraries give the same files on every build.
+# keeps that one, so the same libraries give the same files on every build. brightpass.exe comes
+# from the build with only the debug information that crash reports read (see
+# brightpass_ship_debug_info in CMakeLists.txt); the linker's output is build-windows/full/.
 pe_time() {
   local header
   header=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
@@ -92,13 +94,6 @@ pe_time() {
 for dll in "$package"/*.dll "$package"/plugins/*/*.dll; do
   SOURCE_DATE_EPOCH=$(pe_time "$dll") $triple-strip --strip-debug "$dll"
 done
-# The executable keeps the debug information that libbacktrace reads for crash reports (names,
-# line tables, ranges); variable locations and DWARF unwind tables (Windows unwinds with its own
-# tables) go.
-SOURCE_DATE_EPOCH=$(pe_time "$package/brightpass.exe") $triple-objcopy \
-  --remove-section=.debug_loc --remove-section=.debug_loclists --remove-section=.debug_frame \
-  "$package/brightpass.exe"
-
 # An update replaces only brightpass.exe, so the DLLs beside it are those of the first install.
 # The release command refuses an executable that needs others; a change here needs a new
 # installer for everyone (see the README).

@@ -38,7 +38,7 @@ install_packages() {
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
     cmake ninja-build pkg-config make perl dpkg-dev xz-utils autoconf automake libtool
     qt6-base-dev qt6-base-dev-tools
-    libboost1.74-dev nlohmann-json3-dev
+    libboost1.74-dev nlohmann-json3-dev python3
     wine wine64 nsis xvfb xauth openbox
   )
   local missing=() p status

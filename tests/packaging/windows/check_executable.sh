@@ -4,6 +4,8 @@
 #     the PE header of each carries no link time (the same commit gives the same files)
 #   check_executable.sh app-resources WINDRES EXE VERSION
 #     the app's icon, its version information and its manifest
+#   check_executable.sh at-most BYTES EXE
+#     the executable is no larger (every update downloads it whole)
 set -u
 what=$1 tool=$2
 shift 2
@@ -30,6 +32,10 @@ case $what in
     for expected in PerMonitorV2 asInvoker Microsoft.Windows.Common-Controls '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}'; do
       grep -qaF "$expected" "$exe" || fail "$exe's manifest does not say $expected"
     done ;;
+  at-most)
+    limit=$tool exe=$1
+    size=$(wc -c < "$exe") || fail "cannot read $exe"
+    [ "${size:-0}" -le "$limit" ] || fail "$exe has $size bytes, more than $limit" ;;
   *) fail "unknown check $what" ;;
 esac
 exit $status
