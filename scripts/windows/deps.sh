@@ -36,7 +36,7 @@ apt_update() {
 install_packages() {
   local packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-    cmake ninja-build pkg-config make perl dpkg-dev xz-utils autoconf automake libtool
+    cmake ninja-build pkg-config make perl dpkg-dev xz-utils autoconf automake libtool patch
     qt6-base-dev qt6-base-dev-tools
     libboost1.74-dev nlohmann-json3-dev python3
     wine wine64 nsis xvfb xauth openbox
@@ -245,6 +245,10 @@ recipe_backtrace() {
   top=$(sed -n '1s|/.*||p' "$build/contents")
   tar -C "$build" -xf "$tarball" \
     $(grep -E "^$top/[^/]+$" "$build/contents") "$top/libbacktrace" "$top/include" "$top/config"
+  # gcc 12's copy reads a program as if it were loaded at the image base it was linked for;
+  # Windows loads the app elsewhere (a dynamic base, for ASLR), where every name and line it gave
+  # would be wrong. Fixed as later gcc's fixed it: by the address the program was loaded at.
+  patch -d "$build/$top" -p1 --quiet < "$root/scripts/windows/libbacktrace-load-address.patch"
   (cd "$build/$top/libbacktrace" && autotools_cross --prefix="$out" --disable-shared --enable-static \
      && nice make -j "$jobs")
   # gcc's copy has no install step.
@@ -294,6 +298,7 @@ declare -A source_package=(
 stamp_of() {
   local name=$1 version=$2 extra=""
   [[ $name == headers ]] && extra=$(dpkg-query -W -f='${Version} ' libboost1.74-dev nlohmann-json3-dev)
+  [[ $name == backtrace ]] && extra=$(sha256sum < "$root/scripts/windows/libbacktrace-load-address.patch")
   {
     echo "$version $extra"
     declare -f "recipe_$name"

@@ -10,6 +10,7 @@
 // Exit status 0 when every address gets the same answers, 1 when one does not (the first few are
 // listed) or a file cannot be read, 2 on wrong use.
 #include <backtrace.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -46,8 +47,8 @@ std::uint16_t read16(const std::string& bytes, std::size_t at) {
   return value;
 }
 
-// Where the .text section of a PE32+ file is, at its preferred load address (the one libbacktrace
-// reads it at).
+// Where the .text section of a PE32+ file is, as libbacktrace reads the file: placed where the
+// running program itself was loaded, since libbacktrace reads the running program's own file.
 std::optional<Code> code_of(const char* path) {
   std::ifstream in(path, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -58,13 +59,12 @@ std::optional<Code> code_of(const char* path) {
   const std::size_t optional = pe + 24;
   const std::size_t optional_size = read16(bytes, pe + 20);
   if (optional + 32 > bytes.size() || read16(bytes, optional) != 0x20b) return std::nullopt;
-  std::uint64_t image_base = 0;
-  std::memcpy(&image_base, bytes.data() + optional + 24, sizeof image_base);
+  const auto loaded_at = reinterpret_cast<std::uintptr_t>(GetModuleHandleW(nullptr));
   for (std::size_t i = 0; i < sections; ++i) {
     const std::size_t at = optional + optional_size + 40 * i;
     if (at + 40 > bytes.size()) return std::nullopt;
     if (bytes.compare(at, 8, std::string(".text\0\0\0", 8)) == 0) {
-      const std::uintptr_t start = image_base + read32(bytes, at + 12);
+      const std::uintptr_t start = loaded_at + read32(bytes, at + 12);
       return Code{start, start + read32(bytes, at + 8)};
     }
   }
