@@ -722,10 +722,10 @@ class Reader:
             return self.name_cache[key]
         header = u.data_start - u.low_offset
         if offset < header or offset - header >= u.data_end - u.data_start:
-            raise Refused("abstract origin or specification out of range")
+            raise Refused("abstract origin or declaration reference out of range")
         abbrev, values, _ = self.die_attributes(u, u.low_offset + offset)
         if abbrev is None:
-            raise Refused("invalid abstract origin or specification")
+            raise Refused("invalid abstract origin or declaration reference")
         result = None
         for name, form, encoding, value in values:
             if name == DW_AT_name:
